@@ -1,0 +1,42 @@
+# The README's two commands are `make run` and `make test`. Both install what
+# is missing first, then build incrementally in build/.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run test test-sanitize bench package clean
+
+all: build
+
+deps:
+	@scripts/install-deps base
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/tamborel
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The core, board and splash with their tests under ASan and UBSan.
+test-sanitize: deps
+	scripts/test-sanitize
+
+# Benchmarks: the rules, the view, and the real program beside a bare widget.
+bench: build
+	@scripts/install-deps bench
+	bench/run $(BUILD)
+
+# A .deb of the game.
+package: build
+	@scripts/install-deps package
+	cd $(BUILD) && cpack -G DEB
+
+clean:
+	rm -rf $(BUILD) build-sanitize

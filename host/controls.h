@@ -1,0 +1,175 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+#include "property.h"
+#include "runtimeerror.h"
+
+namespace host {
+
+class Form;
+class Scheduler;
+
+enum class Kind : std::uint8_t { Shape, Line, Image, Label, CommandButton, Frame, Timer, Menu };
+
+// Base of every control. Controls are created with their form and live as long
+// as it; they never move in memory, since their properties point back at them.
+class Control {
+public:
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+    virtual ~Control() = default;
+
+    Kind kind() const { return m_kind; }
+    const std::string& name() const { return m_name; }
+    Form* form() const { return m_form; }
+    // The frame that holds this control, or null for the form itself.
+    Control* container() const { return m_container; }
+    // Windowed controls take their own mouse events; the form paints the others.
+    bool windowed() const;
+    // The area the control covers in its container, in twips.
+    virtual RectF bounds() const { return {}; }
+
+protected:
+    explicit Control(Kind kind) : m_kind(kind) {}
+
+private:
+    friend class Form;
+    friend void notifyChanging(Control&, Prop);
+    friend void notifyChanged(Control&, Prop);
+    virtual void propertyChanged(Prop) {}
+
+    Kind m_kind;
+    std::string m_name;
+    Form* m_form = nullptr;
+    Control* m_container = nullptr;
+};
+
+// A control with a position, a fixed size and a visibility.
+class Visual : public Control {
+public:
+    Property<float> Left{this, Prop::Left};
+    Property<float> Top{this, Prop::Top};
+    float Width = 0;
+    float Height = 0;
+    Property<bool> Visible{this, Prop::Visible, true};
+
+    RectF bounds() const override { return {Left, Top, Width, Height}; }
+
+protected:
+    using Control::Control;
+};
+
+enum class ShapeKind : std::uint8_t { Rectangle, Circle };
+
+class Shape : public Visual {
+public:
+    Shape() : Visual(Kind::Shape) {}
+    ShapeKind Style = ShapeKind::Rectangle;
+    Color FillColor = Color::fromRgb(0x000000);
+    Color BorderColor = Color::fromRgb(0x000000);
+    bool Filled = true;
+};
+
+class Line : public Control {
+public:
+    Line() : Control(Kind::Line) {}
+    float X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    Color BorderColor = Color::windowText();
+    Property<bool> Visible{this, Prop::Visible, true};
+
+    RectF bounds() const override;
+};
+
+class Image : public Visual {
+public:
+    Image() : Visual(Kind::Image) {}
+    std::string Picture;  // resource path
+    bool Stretch = false;
+};
+
+class Label : public Visual {
+public:
+    Label() : Visual(Kind::Label) {}
+    Property<std::string> Caption{this, Prop::Caption};
+    host::Font Font;
+    Color ForeColor = Color::windowText();
+    Color BackColor = Color::buttonFace();
+    bool Transparent = false;
+    bool Border = false;
+    bool AutoSize = false;
+    host::Alignment Alignment = host::Alignment::Left;
+};
+
+class CommandButton : public Visual {
+public:
+    CommandButton() : Visual(Kind::CommandButton) {}
+    Property<std::string> Caption{this, Prop::Caption};
+    host::Font Font;
+    Color BackColor = Color::buttonFace();
+    std::function<void()> onClick;
+};
+
+class Frame : public Visual {
+public:
+    Frame() : Visual(Kind::Frame) {}
+    std::string Caption;
+    std::function<void()> onClick;
+};
+
+// A timer: while Enabled, the scheduler calls onTimer about once per Interval.
+class Timer : public Control {
+public:
+    Timer() : Control(Kind::Timer) {}
+    Property<bool> Enabled{this, Prop::Enabled, false};
+    int Interval = 0;  // ms
+    std::function<void()> onTimer;
+
+private:
+    friend class Scheduler;
+    void propertyChanged(Prop prop) override;
+    Scheduler* m_scheduler = nullptr;
+    long long m_nextDueMs = 0;
+};
+
+class MenuEntry {
+public:
+    std::string Caption;  // '&' marks the access key
+    std::function<void()> onClick;
+};
+
+// A menu whose top-level entry may be hidden, so that it opens only as a popup.
+class Menu : public Control {
+public:
+    Menu() : Control(Kind::Menu) {}
+    std::string Caption;
+    bool Visible = true;
+    std::vector<MenuEntry*> entries;
+};
+
+// A numbered set of like controls. Indexing outside it raises "Subscript out
+// of range", as any failing control operation does.
+template <class C, std::size_t N>
+class ControlArray {
+public:
+    C& operator()(int k) {
+        if (k < 0 || k >= static_cast<int>(N)) throw RuntimeError(ErrorCode::SubscriptOutOfRange);
+        return m_items[static_cast<std::size_t>(k)];
+    }
+    const C& operator()(int k) const { return const_cast<ControlArray&>(*this)(k); }
+    static constexpr int size() { return static_cast<int>(N); }
+    auto begin() { return m_items.begin(); }
+    auto end() { return m_items.end(); }
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+
+private:
+    std::array<C, N> m_items;
+};
+
+}  // namespace host

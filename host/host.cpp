@@ -1,0 +1,72 @@
+#include "host.h"
+
+#include "controls.h"
+
+namespace host {
+
+namespace {
+// Suspends the scheduler for as long as a modal dialog or menu is open.
+class Modal {
+public:
+    explicit Modal(Scheduler& s) : m_s(s) { m_s.suspend(); }
+    ~Modal() { m_s.resume(); }
+    Modal(const Modal&) = delete;
+    Modal& operator=(const Modal&) = delete;
+
+private:
+    Scheduler& m_s;
+};
+}  // namespace
+
+Host::Host(Platform& platform, Clock& clock)
+    : m_platform(platform), m_clock(clock), m_scheduler(*this, clock) {}
+
+Host::~Host() {
+    m_scheduler.stop();
+    // Forms are torn down newest first, and none of their views may outlive them.
+    while (!m_forms.empty()) m_forms.pop_back();
+}
+
+void Host::msgBox(std::string_view text, MsgIcon icon, std::string_view title) {
+    Modal modal(m_scheduler);
+    m_platform.msgBox(text, title, icon);
+}
+
+std::string Host::inputBox(std::string_view prompt, std::string_view title,
+                           std::string_view defaultText) {
+    Modal modal(m_scheduler);
+    InputResult r = m_platform.inputBox(prompt, title, defaultText);
+    return r.ok ? std::move(r.text) : std::string();
+}
+
+void Host::beep() {
+    m_platform.beep();
+}
+
+void Host::end() {
+    throw EndRequest{};
+}
+
+void Host::popupMenu(Menu& menu) {
+    MenuEntry* chosen = nullptr;
+    {
+        Modal modal(m_scheduler);
+        chosen = m_platform.popup(menu);
+    }
+    if (chosen && chosen->onClick) chosen->onClick();
+}
+
+void Host::finish(int status) {
+    m_ended = true;
+    m_exitStatus = status;
+    m_scheduler.stop();
+    m_platform.end(status);
+}
+
+void Host::fail(const std::string& message) {
+    m_scheduler.suspend();
+    m_platform.runtimeError(message);
+    finish(1);
+}
+
+}  // namespace host

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "form.h"
+#include "platform.h"
+#include "runtimeerror.h"
+#include "scheduler.h"
+
+namespace host {
+
+// The host: owns the forms and the scheduler, and is the one place that calls
+// into a handler (dispatch). End and run-time errors unwind to it.
+class Host {
+public:
+    Host(Platform& platform, Clock& clock);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    Platform& platform() { return m_platform; }
+    Clock& clock() { return m_clock; }
+    Scheduler& scheduler() { return m_scheduler; }
+
+    // The form of type T, created on first use: each form exists once, as the
+    // game expects of its windows.
+    template <class T>
+    T& form() {
+        if (T* f = findForm<T>()) return *f;
+        auto owned = std::make_unique<T>(*this);
+        T& f = *owned;
+        m_forms.push_back(std::move(owned));
+        return f;
+    }
+    template <class T>
+    T* findForm() const {
+        for (const auto& f : m_forms)
+            if (auto* t = dynamic_cast<T*>(f.get())) return t;
+        return nullptr;
+    }
+
+    // Program start: the start-up form is created and shown.
+    template <class T>
+    void start() {
+        dispatch([this] { form<T>().Show(); });
+    }
+
+    // The dispatch boundary. Handlers run one at a time, each to completion: a
+    // call while another handler runs (from a nested event loop) or after the
+    // program ended is dropped.
+    template <class F>
+    void dispatch(F&& handler) {
+        if (m_ended || m_depth > 0) return;
+        ++m_depth;
+        try {
+            handler();
+        } catch (const EndRequest&) {
+            finish(0);
+        } catch (const RuntimeError& e) {
+            fail(e.what());
+        } catch (const std::bad_alloc&) {
+            fail(RuntimeError(ErrorCode::OutOfMemory).what());
+        } catch (const std::exception&) {
+            fail(RuntimeError(ErrorCode::Internal).what());
+        }
+        --m_depth;
+    }
+    bool busy() const { return m_depth > 0; }
+    bool ended() const { return m_ended; }
+    int exitStatus() const { return m_exitStatus; }
+
+    // The services; the modal ones suspend the scheduler while they are open.
+    void msgBox(std::string_view text, MsgIcon icon, std::string_view title);
+    std::string inputBox(std::string_view prompt, std::string_view title,
+                         std::string_view defaultText);
+    void beep();
+    [[noreturn]] void end();
+    void popupMenu(Menu& menu);
+
+private:
+    void finish(int status);
+    void fail(const std::string& message);
+
+    Platform& m_platform;
+    Clock& m_clock;
+    Scheduler m_scheduler;
+    std::vector<std::unique_ptr<Form>> m_forms;
+    int m_depth = 0;
+    bool m_ended = false;
+    int m_exitStatus = 0;
+};
+
+}  // namespace host

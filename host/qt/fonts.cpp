@@ -1,0 +1,52 @@
+#include "fonts.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace host::qt {
+
+namespace {
+// Closest Debian faces to each name the game asks for; the last entry of each
+// list is a face that every install has.
+const std::map<std::string, QStringList>& fallbacks() {
+    static const std::map<std::string, QStringList> lists = {
+        {"MS Sans Serif", {"Liberation Sans", "DejaVu Sans"}},
+        {"Arial", {"Liberation Sans", "DejaVu Sans"}},
+        {"OCR A Extended", {"OCRA", "OCR A", "DejaVu Sans Mono"}},
+        {"Bambi Bold", {"Cabin Sketch", "DejaVu Sans"}},
+        {"AtlandSketches BB", {"Cabin Sketch", "DejaVu Sans"}},
+        {"Blade 2", {"Z003", "URW Chancery L", "DejaVu Serif"}},
+        {"Blackadder ITC", {"Z003", "URW Chancery L", "DejaVu Serif"}},
+        {"Baskerville Old Face", {"Baskervald ADF Std", "C059", "DejaVu Serif"}},
+        {"Bauhaus 93", {"URW Gothic", "DejaVu Sans"}},
+        {"Apocalypse Now", {"Cabin Sketch", "DejaVu Sans"}},
+    };
+    return lists;
+}
+}  // namespace
+
+QString resolvedFamily(const std::string& family) {
+    const QString name = QString::fromStdString(family);
+    if (QFontDatabase::hasFamily(name)) return name;
+    const auto it = fallbacks().find(family);
+    if (it != fallbacks().end()) {
+        for (const QString& candidate : it->second)
+            if (QFontDatabase::hasFamily(candidate)) return candidate;
+    }
+    return QStringLiteral("DejaVu Sans");
+}
+
+QFont resolveFont(const Font& font) {
+    QFont f(resolvedFamily(font.family));
+    // Points at 96 dpi, as the layout's twips assume, whatever the screen says.
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * 96.0 / 72.0))));
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    return f;
+}
+
+}  // namespace host::qt

@@ -1,0 +1,102 @@
+#include "qtplatform.h"
+
+#include <QCursor>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "formwidget.h"
+
+namespace host::qt {
+
+namespace {
+QString displayText(std::string_view text) {
+    QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+}  // namespace
+
+QtPlatform::QtPlatform(int& argc, char** argv) : m_app(argc, argv), m_host(*this, m_clock) {
+    // The splash stays hidden for the program's whole life; only End quits.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("Tamborel"));
+    QApplication::setDesktopFileName(QStringLiteral("tamborel"));
+    m_clock.setScheduler(&m_host.scheduler());
+}
+
+QtPlatform::~QtPlatform() {
+    m_host.scheduler().stop();
+    m_clock.setScheduler(nullptr);
+    m_widgets.clear();
+}
+
+int QtPlatform::exec() {
+    if (m_host.ended()) return m_host.exitStatus();
+    const int status = QApplication::exec();
+    return m_host.ended() ? m_host.exitStatus() : status;
+}
+
+FormWidget* QtPlatform::widgetFor(const Form& form) const {
+    for (const auto& w : m_widgets)
+        if (&w->form() == &form) return w.get();
+    return nullptr;
+}
+
+void QtPlatform::attach(Form& form) {
+    m_widgets.push_back(std::make_unique<FormWidget>(form, m_host));
+}
+
+QWidget* QtPlatform::dialogParent() const {
+    QWidget* active = QApplication::activeWindow();
+    if (active) return active;
+    for (auto it = m_widgets.rbegin(); it != m_widgets.rend(); ++it)
+        if ((*it)->isVisible()) return it->get();
+    return nullptr;
+}
+
+void QtPlatform::msgBox(std::string_view text, std::string_view title, MsgIcon icon) {
+    QMessageBox box(icon == MsgIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
+                    fromUtf8(title), displayText(text), QMessageBox::Ok, dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+InputResult QtPlatform::inputBox(std::string_view prompt, std::string_view title,
+                                 std::string_view defaultText) {
+    QInputDialog dialog(dialogParent());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(fromUtf8(title));
+    dialog.setLabelText(displayText(prompt));
+    dialog.setTextValue(fromUtf8(defaultText));
+    if (dialog.exec() != QDialog::Accepted) return {false, {}};
+    return {true, dialog.textValue().toStdString()};
+}
+
+void QtPlatform::beep() {
+    m_beeper.beep();
+}
+
+MenuEntry* QtPlatform::popup(Menu& menu) {
+    QMenu qmenu(dialogParent());
+    std::vector<std::pair<QAction*, MenuEntry*>> actions;
+    for (MenuEntry* entry : menu.entries)
+        actions.emplace_back(qmenu.addAction(QString::fromStdString(entry->Caption)), entry);
+    QAction* chosen = qmenu.exec(QCursor::pos());
+    for (const auto& [action, entry] : actions)
+        if (action == chosen) return entry;
+    return nullptr;
+}
+
+void QtPlatform::end(int status) {
+    m_clock.wakeAt(-1);
+    for (const auto& w : m_widgets) w->hide();
+    // Leaves every running event loop, nested dialogs' included.
+    QApplication::exit(status);
+}
+
+}  // namespace host::qt

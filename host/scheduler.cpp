@@ -1,0 +1,96 @@
+#include "scheduler.h"
+
+#include <algorithm>
+
+#include "controls.h"
+#include "host.h"
+
+namespace host {
+
+namespace {
+constexpr long long kPeriod = Scheduler::kCommonPeriodMs;
+long long floorToPeriod(long long ms) {
+    return ms / kPeriod * kPeriod;
+}  // clocks start at 0
+}  // namespace
+
+Scheduler::Scheduler(Host& host, Clock& clock) : m_host(host), m_clock(clock) {}
+
+int Scheduler::effectiveIntervalMs(const Timer& timer) {
+    return std::max(timer.Interval, kCommonPeriodMs);
+}
+
+void Scheduler::add(Timer& timer) {
+    timer.m_scheduler = this;
+    m_timers.push_back(&timer);
+    if (timer.Enabled) enabledChanged(timer);
+}
+
+long long Scheduler::periodStartMs() const {
+    return m_inPeriod ? m_periodStartMs : floorToPeriod(m_clock.nowMs());
+}
+
+void Scheduler::enabledChanged(Timer& timer) {
+    // Only a switch from off to on lands here (equal writes do not notify), so
+    // a running timer written true keeps its next tick. A timer switched on
+    // during a period first ticks in the next one.
+    if (timer.Enabled) timer.m_nextDueMs = periodStartMs() + effectiveIntervalMs(timer);
+    if (!m_inPeriod) rearm();
+}
+
+void Scheduler::runPeriod(long long period) {
+    if (m_suspended > 0 || m_stopped || m_inPeriod) return;
+    const long long now = period * kPeriod;
+    m_inPeriod = true;
+    m_periodStartMs = now;
+    for (Timer* timer : m_timers) {
+        if (!timer->Enabled || timer->m_nextDueMs > now) continue;
+        // Step from the due time, not from now, so long intervals do not drift;
+        // a tick that fell too far behind is dropped.
+        timer->m_nextDueMs += effectiveIntervalMs(*timer);
+        if (timer->m_nextDueMs <= now) timer->m_nextDueMs = now + effectiveIntervalMs(*timer);
+        m_host.dispatch(timer->onTimer);
+        if (m_stopped) break;
+    }
+    m_inPeriod = false;
+    rearm();
+}
+
+long long Scheduler::nextDueMs() const {
+    long long due = -1;
+    if (m_stopped) return due;
+    for (const Timer* timer : m_timers) {
+        if (timer->Enabled && (due < 0 || timer->m_nextDueMs < due)) due = timer->m_nextDueMs;
+    }
+    return due;
+}
+
+void Scheduler::suspend() {
+    if (m_suspended++ == 0) m_clock.wakeAt(-1);
+}
+
+void Scheduler::resume() {
+    if (m_suspended == 0 || --m_suspended > 0) return;
+    // The real time, not the start of a period that a dialog interrupted.
+    const long long now = floorToPeriod(m_clock.nowMs());
+    for (Timer* timer : m_timers) {
+        if (timer->Enabled && timer->m_nextDueMs <= now)
+            timer->m_nextDueMs = now + effectiveIntervalMs(*timer);
+    }
+    if (!m_inPeriod) rearm();
+}
+
+void Scheduler::stop() {
+    m_stopped = true;
+    m_clock.wakeAt(-1);
+}
+
+void Scheduler::rearm() {
+    m_clock.wakeAt(m_suspended > 0 ? -1 : nextDueMs());
+}
+
+void Timer::propertyChanged(Prop prop) {
+    if (prop == Prop::Enabled && m_scheduler) m_scheduler->enabledChanged(*this);
+}
+
+}  // namespace host
