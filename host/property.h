@@ -21,7 +21,8 @@ public:
     Property(Control* owner, Prop prop, T initial = T{})
         : m_value(std::move(initial)), m_owner(owner), m_prop(prop) {}
     Property(const Property&) = delete;
-    Property& operator=(const Property&) = delete;
+    // Assigning one property to another copies the value, not the owner.
+    Property& operator=(const Property& other) { return *this = other.m_value; }
 
     operator const T&() const { return m_value; }
     const T& get() const { return m_value; }

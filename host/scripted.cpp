@@ -36,7 +36,7 @@ void ManualClock::advance(Scheduler& scheduler, long long periods) {
         m_period = duePeriod;
         scheduler.runPeriod(m_period);
     }
-    m_period = target;
+    m_period = std::max(m_period, target);  // a dialog may have let time pass meanwhile
 }
 
 void ScriptedPlatform::record(ScriptEvent e) {

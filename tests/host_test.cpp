@@ -1,12 +1,260 @@
+// The host core: the scheduler's timing rules, 16-bit integers, End and
+// run-time errors unwinding to the dispatch boundary, forms' lifecycle.
 #include <gtest/gtest.h>
 
-#include "game.h"
+#include <functional>
+#include <string>
 
-TEST(Smoke, ServeMoves) {
-    Game g;
-    g.serve("m");
-    g.tick(2);
-    EXPECT_EQ(g.board.Shape2.Left, 7140.0f);
-    EXPECT_EQ(g.board.Shape2.Top, 9060.0f);
-    EXPECT_EQ(g.timers(), "100011");
+#include "host/host.h"
+#include "host/scripted.h"
+
+namespace {
+
+using host::ScriptEvent;
+
+// Three timers that write their names into a log when they tick; a test may
+// give any of them extra work.
+class Clockwork : public host::Form {
+public:
+    explicit Clockwork(host::Host& host) : Form(host) {
+        const char* names[] = {"A", "B", "C"};
+        host::Timer* timers[] = {&A, &B, &C};
+        for (int k = 0; k < 3; ++k) {
+            timers[k]->Interval = 4 >> k;  // 4, 2, 1 ms: all below the period
+            timers[k]->onTimer = [this, k, names] {
+                log += names[k];
+                if (work[k]) work[k]();
+            };
+            add(*timers[k], names[k]);
+        }
+    }
+    void Form_Load() override { ++loads; }
+
+    host::Timer A, B, C;
+    std::function<void()> work[3];
+    std::string log;
+    int loads = 0;
+
+    void msgBox() { MsgBox("hello", host::MsgIcon::Information, "t"); }
+    [[noreturn]] void end() { End(); }
+};
+
+struct Rig {
+    host::ScriptedPlatform platform;
+    host::ManualClock clock;
+    host::Host host{platform, clock};
+    Clockwork& form = host.form<Clockwork>();
+
+    void tick(long long n = 1) { clock.advance(host.scheduler(), n); }
+};
+
+TEST(Scheduler, DueTimersTickOncePerPeriodInCreationOrder) {
+    Rig r;
+    r.form.C.Enabled = true;
+    r.form.A.Enabled = true;
+    r.form.B.Enabled = true;
+    r.tick(3);
+    EXPECT_EQ(r.form.log, "ABCABCABC");
 }
+
+TEST(Scheduler, TimingRules) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> run;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"an earlier handler's disable stops a later timer in the same period",
+         [](Rig& r) {
+             r.form.work[0] = [&r] { r.form.C.Enabled = false; };
+             r.form.A.Enabled = r.form.C.Enabled = true;
+             r.tick(2);
+         },
+         "AA"},
+        {"a timer switched on during a period first ticks in the next",
+         [](Rig& r) {
+             r.form.work[0] = [&r] { r.form.C.Enabled = true; };
+             r.form.A.Enabled = true;
+             r.tick(2);
+         },
+         "AAC"},
+        {"writing true to a running timer keeps its next tick",
+         [](Rig& r) {
+             r.form.A.Interval = 45;  // three periods
+             r.form.A.Enabled = true;
+             r.tick(2);
+             r.form.A.Enabled = true;
+             r.tick(1);
+         },
+         "A"},
+        {"off and on again restarts the interval",
+         [](Rig& r) {
+             r.form.A.Interval = 45;
+             r.form.A.Enabled = true;
+             r.tick(2);
+             r.form.A.Enabled = false;
+             r.form.A.Enabled = true;
+             r.tick(1);
+         },
+         ""},
+        {"ticks that fall due while a dialog is open are dropped",
+         [](Rig& r) {
+             r.form.work[0] = [&r] {
+                 if (r.form.log == "A") r.form.msgBox();
+             };
+             // The player takes five periods to dismiss the box.
+             r.platform.onEvent = [&r](const ScriptEvent& e) {
+                 if (e.type == ScriptEvent::Type::MsgBox) r.tick(5);
+             };
+             r.form.A.Enabled = r.form.B.Enabled = true;
+             r.tick(1);
+         },
+         "A"},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        c.run(r);
+        EXPECT_EQ(r.form.log, c.log) << c.name;
+    }
+}
+
+TEST(Scheduler, DialogTimeIsNotMadeUpAfterwards) {
+    Rig r;
+    r.form.work[0] = [&r] {
+        if (r.form.log == "A") r.form.msgBox();
+    };
+    r.platform.onEvent = [&r](const ScriptEvent& e) {
+        if (e.type == ScriptEvent::Type::MsgBox) r.tick(5);
+    };
+    r.form.A.Enabled = r.form.B.Enabled = true;
+    r.tick(1);  // A opens the box; B's tick in that period and five periods pass
+    EXPECT_EQ(r.form.log, "A");
+    r.tick(1);
+    EXPECT_EQ(r.form.log, "AAB");
+}
+
+TEST(Scheduler, IdleClockIsNeverWoken) {
+    Rig r;
+    EXPECT_EQ(r.clock.wakeMs(), -1);
+    r.form.B.Enabled = true;
+    EXPECT_EQ(r.clock.wakeMs(), host::Scheduler::kCommonPeriodMs);
+    r.tick(4);
+    EXPECT_EQ(r.clock.wakeMs(), 5 * host::Scheduler::kCommonPeriodMs);
+    r.form.B.Enabled = false;
+    EXPECT_EQ(r.clock.wakeMs(), -1);
+}
+
+TEST(Scheduler, LongIntervalsDoNotDrift) {
+    Rig r;
+    r.form.A.Interval = 1000;
+    r.form.A.Enabled = true;
+    // 100 s and a period: 1000 is no multiple of 15, yet exactly 100 ticks.
+    r.tick(100000 / host::Scheduler::kCommonPeriodMs + 1);
+    EXPECT_EQ(r.form.log.size(), 100u);
+}
+
+TEST(Int16, ResultsOutsideSixteenBitsOverflow) {
+    using host::Int16;
+    EXPECT_EQ(Int16(32766) + 1, 32767);
+    EXPECT_EQ(Int16(-32767) - 1, -32768);
+    EXPECT_EQ(Int16(100) + Int16(-250), -150);
+    EXPECT_THROW(Int16(32767) + 1, host::RuntimeError);
+    EXPECT_THROW(Int16(-32768) - 1, host::RuntimeError);
+    EXPECT_THROW(Int16(30000) + Int16(30000), host::RuntimeError);
+    Int16 v;
+    EXPECT_THROW(v = 40000, host::RuntimeError);
+    EXPECT_EQ(v, 0) << "a failed write leaves the old value";
+    EXPECT_EQ(host::Str(Int16(0)), " 0");
+    EXPECT_EQ(host::Str(Int16(-5)), "-5");
+    EXPECT_EQ(host::CStr(Int16(270)), "270");
+}
+
+TEST(Dispatch, EndUnwindsThroughNestedCallsAndStopsEverything) {
+    Rig r;
+    std::string trail;
+    auto inner = [&] {
+        trail += "inner ";
+        r.form.end();
+        trail += "after-end ";
+    };
+    r.form.work[0] = [&] {
+        inner();
+        trail += "after-inner ";
+    };
+    r.form.A.Enabled = r.form.B.Enabled = true;
+    r.tick(3);
+    EXPECT_EQ(trail, "inner ");
+    EXPECT_EQ(r.form.log, "A") << "B never ticks after the End";
+    EXPECT_TRUE(r.host.ended());
+    EXPECT_EQ(r.platform.status(), 0);
+    EXPECT_EQ(r.platform.count(ScriptEvent::Type::End), 1);
+    r.host.dispatch([&] { trail += "later"; });
+    EXPECT_EQ(trail, "inner ");
+    EXPECT_EQ(r.clock.wakeMs(), -1);
+}
+
+TEST(Dispatch, RunTimeErrorsShowTheirMessageAndEndWithStatusOne) {
+    struct Case {
+        const char* message;
+        std::function<void()> fault;
+    };
+    host::ControlArray<host::Shape, 3> shapes;
+    const Case cases[] = {
+        {"Run-time error: Overflow",
+         [] {
+             host::Int16 s(32760);
+             s = s + 10;
+         }},
+        {"Run-time error: Subscript out of range", [&] { shapes(3).Visible = false; }},
+        {"Run-time error: Subscript out of range", [&] { shapes(-1).Visible = false; }},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        bool after = false;
+        r.host.dispatch([&] {
+            c.fault();
+            after = true;
+        });
+        EXPECT_FALSE(after);
+        ASSERT_EQ(r.platform.count(ScriptEvent::Type::Error), 1);
+        EXPECT_EQ(r.platform.log[0].text, c.message);
+        EXPECT_TRUE(r.host.ended());
+        EXPECT_EQ(r.platform.status(), 1);
+    }
+}
+
+TEST(Dispatch, HandlersRunOneAtATime) {
+    Rig r;
+    std::string trail;
+    r.host.dispatch([&] {
+        trail += "outer ";
+        r.host.dispatch([&] { trail += "nested "; });  // e.g. from a nested event loop
+    });
+    EXPECT_EQ(trail, "outer ");
+}
+
+TEST(Form, FirstShowLoadsOnceAndHideKeepsTimers) {
+    Rig r;
+    r.host.dispatch([&] { r.form.Show(); });
+    r.host.dispatch([&] { r.form.Show(); });
+    EXPECT_EQ(r.form.loads, 1);
+    EXPECT_EQ(r.platform.count(ScriptEvent::Type::Attach), 1);
+    r.form.A.Enabled = true;
+    r.host.dispatch([&] { r.form.Hide(); });
+    EXPECT_FALSE(r.form.visible());
+    r.tick(2);
+    EXPECT_EQ(r.form.log, "AA");
+}
+
+TEST(Property, ReadsBackTheLastWriteWithoutClamping) {
+    host::Shape shape;
+    shape.Left = -1e6f;
+    shape.Top = 98765.5f;
+    EXPECT_EQ(shape.Left, -1e6f);
+    EXPECT_EQ(shape.Top, 98765.5f);
+    host::Label label;
+    label.Caption = "x";
+    EXPECT_EQ(label.Caption.get(), "x");
+}
+
+}  // namespace
