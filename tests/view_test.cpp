@@ -284,6 +284,24 @@ TEST(Dialogs, ARunTimeErrorShowsTheHostsMessageAndEndsWithStatusOne) {
     EXPECT_EQ(b.host.exitStatus(), 1);
 }
 
+TEST(BoardView, SpaceOnTheFocusedPaddlePressesIt) {
+    Board b;
+    QWidget& paddle = b.child(b.board, b.board.Command1);
+    paddle.setFocus();
+    bool prompted = false;
+    whenModalOpens([&](QWidget* w) {
+        prompted = qobject_cast<QInputDialog*>(w) != nullptr;
+        qobject_cast<QInputDialog*>(w)->accept();
+    });
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(&paddle, &press);
+    QApplication::sendEvent(&paddle, &release);
+    EXPECT_TRUE(prompted);
+    EXPECT_EQ(b.board.t, 1);
+    EXPECT_EQ(b.board.sp, 100) << "OK on the default";
+}
+
 struct Splash : Qt6Host {
     frmSplash& splash = (host.start<frmSplash>(), *host.findForm<frmSplash>());
 };
@@ -318,8 +336,14 @@ TEST(SplashView, OnlyTheFramesOwnSurfaceHandsOver) {
     sendMouse(frame, QEvent::MouseButtonPress, QPoint(462, 266), Qt::LeftButton);
     sendMouse(frame, QEvent::MouseButtonRelease, QPoint(462, 266), Qt::LeftButton);
     ASSERT_NE(s.host.findForm<Form1>(), nullptr);
-    EXPECT_TRUE(s.view(*s.host.findForm<Form1>()).isVisible());
+    QWidget& board = s.view(*s.host.findForm<Form1>());
+    EXPECT_TRUE(board.isVisible());
     EXPECT_FALSE(s.view(s.splash).isVisible());
+
+    // Closing the board ends the program, though the splash still exists.
+    board.close();
+    EXPECT_TRUE(s.host.ended());
+    EXPECT_EQ(s.host.exitStatus(), 0);
 }
 
 }  // namespace
