@@ -1,0 +1,814 @@
+#!/usr/bin/env python3
+"""Tamborel as a player meets it: the built game in a real X session.
+
+Starts Xvfb (no window manager) on a free display, runs the game in it three
+times, drives it with xdotool and reads what it shows back as pixels:
+
+  1. start-up and hand-over after the countdown, the board's look, a serve at
+     medium speed, the menu's Reset, a whole game of three lost balls, Exit;
+  2. a click on the splash frame, then an answer the prompt refuses;
+  3. closing the board as a window manager's close button does.
+
+Usage: walkthrough.py TAMBOREL SHOT_DIR. When a check fails, the screen it
+judged is left in SHOT_DIR as CHECK.png.
+
+Board coordinates below are client pixels of the board (15 twips each).
+"""
+
+import ctypes
+import os
+import re
+import select
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+SCREEN_W, SCREEN_H = 1280, 1024
+DISPLAYS = range(120, 140)
+
+# What the player should see, in board pixels.
+BOARD_POS, BOARD_SIZE = (161, 36), (928, 720)
+SPLASH_SIZE = (486, 278)
+RED, GREEN, WHITE = (255, 0, 0), (0, 128, 0), (255, 255, 255)
+BALL_HOME = (456, 624)  # top-left of the 25 px ball on the paddle
+BALL_SIZE = 25
+PADDLE_HOME, PADDLE_W, PADDLE_TOP, PADDLE_H = 408, 121, 648, 16
+MARKERS = [(736, 680), (800, 680), (864, 680)]
+LINE1_Y, LINE2_X = 664, 408
+SCORE_BOX = (264, 672, 57, 41)
+PERIOD_S = 0.015  # one tick of the game's timers
+STEP_PX = 10  # medium: 150 twips per tick on both axes
+HANDOVER_S = 6.0
+
+
+class CheckFailed(Exception):
+    def __init__(self, check, message, shot=None):
+        super().__init__(f"{check}: {message}")
+        self.check, self.shot = check, shot
+
+
+# ---------------------------------------------------------------- X client
+# Just enough of the X protocol for what xdotool does not do: grab pixels,
+# list the top-level windows with their titles, and send WM_DELETE_WINDOW.
+
+
+class X:
+    def __init__(self, display):
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.connect(f"/tmp/.X11-unix/X{display}")
+        self.sock.settimeout(10)
+        self.sock.sendall(struct.pack("<cxHHHHxx", b"l", 11, 0, 0, 0))
+        head = self._read(8)
+        extra = self._read(struct.unpack_from("<H", head, 6)[0] * 4)
+        if head[0] != 1:
+            raise RuntimeError(f"X server refused the connection: {extra!r}")
+        vendor_len, nformats = struct.unpack_from("<H", extra, 16)[0], extra[21]
+        formats = 32 + (vendor_len + 3) // 4 * 4
+        self.bpp = {}
+        for f in range(nformats):
+            depth, bpp = extra[formats + 8 * f], extra[formats + 8 * f + 1]
+            self.bpp[depth] = bpp
+        screen = formats + 8 * nformats
+        self.root = struct.unpack_from("<I", extra, screen)[0]
+        self.depth = extra[screen + 38]
+        if self.bpp.get(self.depth) != 32:
+            raise RuntimeError("the screen needs 32 bits per pixel")
+        self.atoms = {}
+
+    def close(self):
+        self.sock.close()
+
+    def _read(self, n):
+        buf = bytearray()
+        while len(buf) < n:
+            chunk = self.sock.recv(min(n - len(buf), 1 << 20))
+            if not chunk:
+                raise RuntimeError("X server closed the connection")
+            buf += chunk
+        return bytes(buf)
+
+    def _request(self, opcode, data=1, body=b""):
+        body += b"\0" * (-len(body) % 4)
+        self.sock.sendall(struct.pack("<BBH", opcode, data, 1 + len(body) // 4) + body)
+
+    def _reply(self):
+        while True:
+            head = self._read(32)
+            if head[0] == 1:
+                return head + self._read(struct.unpack_from("<I", head, 4)[0] * 4)
+            if head[0] == 0:
+                raise RuntimeError(f"X error {head[1]} for request {head[10]}")
+            # An event (MappingNotify reaches every client): not ours.
+
+    def atom(self, name):
+        if name not in self.atoms:
+            raw = name.encode()
+            self._request(16, 0, struct.pack("<HH", len(raw), 0) + raw)
+            self.atoms[name] = struct.unpack_from("<I", self._reply(), 8)[0]
+        return self.atoms[name]
+
+    def _children(self, window):
+        self._request(15, 0, struct.pack("<I", window))
+        r = self._reply()
+        n = struct.unpack_from("<H", r, 16)[0]
+        return list(struct.unpack_from(f"<{n}I", r, 32))
+
+    def property(self, window, name):
+        self._request(20, 0, struct.pack("<IIIII", window, self.atom(name), 0, 0, 1024))
+        r = self._reply()
+        fmt, n = r[1], struct.unpack_from("<I", r, 16)[0]
+        return r[32 : 32 + n * max(fmt, 8) // 8] if fmt else None
+
+    def windows(self):
+        """The viewable top-level windows, bottom to top."""
+        found = []
+        for w in self._children(self.root):
+            self._request(3, 0, struct.pack("<I", w))
+            attrs = self._reply()
+            if attrs[26] != 2:  # not viewable
+                continue
+            self._request(14, 0, struct.pack("<I", w))
+            x, y, width, height = struct.unpack_from("<hhHH", self._reply(), 12)
+            title = self.property(w, "_NET_WM_NAME") or self.property(w, "WM_NAME") or b""
+            found.append(Window(w, title.decode("utf-8", "replace"), x, y, width, height,
+                                bool(attrs[27])))
+        return found
+
+    def grab(self, x=0, y=0, w=SCREEN_W, h=SCREEN_H):
+        t0 = time.monotonic()
+        self._request(73, 2, struct.pack("<IhhHHI", self.root, x, y, w, h, 0xFFFFFFFF))
+        data = self._reply()[32:]
+        return Shot(x, y, w, h, data, (t0 + time.monotonic()) / 2)
+
+    def send_delete_window(self, window):
+        event = struct.pack("<BBHII5I", 33, 32, 0, window, self.atom("WM_PROTOCOLS"),
+                            self.atom("WM_DELETE_WINDOW"), 0, 0, 0, 0)
+        self._request(25, 0, struct.pack("<II", window, 0) + event)
+        self._request(43)  # GetInputFocus: a round trip, so the event has gone out
+        self._reply()
+
+
+class Window:
+    def __init__(self, wid, title, x, y, w, h, override):
+        self.id, self.title, self.override = wid, title, override
+        self.x, self.y, self.w, self.h = x, y, w, h
+
+    def __repr__(self):
+        return f"{self.title!r} {self.w}x{self.h}+{self.x}+{self.y}"
+
+
+class Shot:
+    """A grab of part of the screen; coordinates are the screen's."""
+
+    def __init__(self, x, y, w, h, data, when):
+        self.x, self.y, self.w, self.h, self.data, self.when = x, y, w, h, data, when
+
+    def rgb(self, x, y):
+        i = ((y - self.y) * self.w + (x - self.x)) * 4
+        b, g, r = self.data[i : i + 3]
+        return r, g, b
+
+    def find(self, colour, x, y, w, h):
+        """Every pixel of exactly this colour in the rectangle."""
+        r, g, b = colour
+        pattern = re.compile(b"(?=" + re.escape(bytes([b, g, r])) + b")")
+        hits = []
+        for row in range(y, y + h):
+            start = ((row - self.y) * self.w + (x - self.x)) * 4
+            line = self.data[start : start + w * 4]
+            hits += [(x + m.start() // 4, row) for m in pattern.finditer(line)
+                     if m.start() % 4 == 0]
+        return hits
+
+    def crop(self, x, y, w, h):
+        rows = []
+        for row in range(y, y + h):
+            start = ((row - self.y) * self.w + (x - self.x)) * 4
+            rows.append(self.data[start : start + w * 4])
+        return b"".join(rows)
+
+    def save_png(self, path):
+        rgb = bytearray(self.w * self.h * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = self.data[2::4], self.data[1::4], self.data[0::4]
+        stride = self.w * 3
+        raw = b"".join(b"\0" + rgb[i : i + stride] for i in range(0, len(rgb), stride))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body)))
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n"
+                    + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 2, 0, 0, 0))
+                    + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+def bbox(points):
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def dark(rgb):
+    return max(rgb) < 110  # text ink, not the red of the paddle
+
+
+# ---------------------------------------------------------------- the session
+
+
+def _die_with_parent():
+    # If this script is killed outright, what it started goes with it.
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+def _alive(pid):
+    try:
+        os.kill(pid, 0)
+        return True
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        return True
+
+
+def _display_taken(n):
+    try:
+        with open(f"/tmp/.X{n}-lock") as f:
+            if _alive(int(f.read().strip())):
+                return True
+    except (OSError, ValueError):
+        pass
+    if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+        probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            probe.connect(f"/tmp/.X11-unix/X{n}")
+            return True
+        except OSError:
+            pass
+        finally:
+            probe.close()
+    return False
+
+
+class Session:
+    """One Xvfb for the whole walk, and the game runs started in it."""
+
+    def __init__(self, game, shots):
+        self.game_path, self.shots = game, shots
+        self.xvfb = self.game = self.x = None
+        self.display = None
+        self.last_shot = None
+
+    def start_xvfb(self):
+        for n in DISPLAYS:
+            if _display_taken(n):
+                continue
+            ready_r, ready_w = os.pipe()
+            proc = subprocess.Popen(
+                ["Xvfb", f":{n}", "-displayfd", str(ready_w), "-screen", "0",
+                 f"{SCREEN_W}x{SCREEN_H}x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"],
+                pass_fds=(ready_w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+            os.close(ready_w)
+            ready = select.select([ready_r], [], [], 15)[0] and os.read(ready_r, 16).strip()
+            os.close(ready_r)
+            if ready == str(n).encode():
+                self.xvfb, self.display = proc, n
+                self.x = X(n)
+                return
+            proc.kill()
+            proc.wait()
+        raise RuntimeError(f"no free X display in :{DISPLAYS[0]}..:{DISPLAYS[-1]}")
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "WAYLAND_")) and k != "XAUTHORITY"}
+        env.update(DISPLAY=f":{self.display}", QT_QPA_PLATFORM="xcb")
+        return env
+
+    def launch(self):
+        self.game = subprocess.Popen([self.game_path], env=self.env(), stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     preexec_fn=_die_with_parent)
+        return time.monotonic()
+
+    def stop_game(self):
+        if self.game and self.game.poll() is None:
+            self.game.terminate()
+            try:
+                self.game.wait(3)
+            except subprocess.TimeoutExpired:
+                self.game.kill()
+                self.game.wait()
+        self.game = None
+
+    def stop(self):
+        self.stop_game()
+        if self.x:
+            self.x.close()
+        if self.xvfb:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(5)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+
+    # -- input, as a player gives it
+    def xdo(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], env=self.env(), check=True, timeout=10,
+                       stdout=subprocess.DEVNULL)
+
+    def move(self, x, y):
+        self.xdo("mousemove", "--sync", x, y)
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        self.xdo("click", button)
+
+    def keys(self, *names):
+        self.xdo("key", "--delay", 30, *names)
+
+    # -- what is on the screen
+    def grab(self, *area):
+        self.last_shot = self.x.grab(*area)
+        return self.last_shot
+
+    def windows(self):
+        return self.x.windows()
+
+    def fail(self, check, message):
+        raise CheckFailed(check, message, self.last_shot)
+
+    def wait_for(self, check, probe, timeout, what):
+        """Polls probe() until it returns something true; a shot it takes is kept
+        for the failure report."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = probe()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                self.fail(check, f"after {timeout:.1f} s still not {what}")
+            time.sleep(0.02)
+
+    def window(self, check, match, timeout=10, what="shown"):
+        return self.wait_for(check, lambda: next((w for w in self.windows() if match(w)), None),
+                             timeout, what)
+
+    def gone(self, check, match, timeout=5):
+        self.wait_for(check, lambda: not any(match(w) for w in self.windows()), timeout, "gone")
+
+    def exit_status(self, check, timeout=5):
+        try:
+            status = self.game.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.last_shot = self.x.grab()
+            self.fail(check, f"the game still runs {timeout} s later")
+        if status != 0:
+            self.fail(check, f"exit status {status}: {self.game.stderr.read().decode()[-500:]}")
+        self.game = None
+
+
+def ok(check, detail=""):
+    print(f"ok   {check}" + (f": {detail}" if detail else ""), flush=True)
+
+
+# ---------------------------------------------------------------- the board as seen
+
+
+class Board:
+    def __init__(self, session, window):
+        self.s, self.win = session, window
+
+    def at(self, x, y):
+        return self.win.x + x, self.win.y + y
+
+    def grab(self):
+        return self.s.grab()
+
+    def rgb(self, shot, x, y):
+        return shot.rgb(*self.at(x, y))
+
+    def move(self, x, y):
+        self.s.move(*self.at(x, y))
+
+    def click(self, x, y, button=1):
+        self.s.click(*self.at(x, y), button)
+
+    def press_paddle(self):
+        self.click(PADDLE_HOME + PADDLE_W // 2, PADDLE_TOP + PADDLE_H // 2)
+
+    # -- pieces of the board in a shot
+    def brick_problems(self, shot, expect_shown=True):
+        problems = []
+        for k in range(27):
+            r, c = divmod(k, 9)
+            x, y = 104 * c, 96 - 48 * r
+            centre = self.rgb(shot, x + 52, y + 24)
+            shown = centre == GREEN
+            if shown != expect_shown:
+                problems.append(f"brick {k} {'missing' if expect_shown else 'shown'}: {centre}")
+            elif shown and (self.rgb(shot, x, y + 24) != WHITE or
+                            self.rgb(shot, x + 52, y) != WHITE):
+                problems.append(f"brick {k} has no white border")
+        return problems
+
+    def bricks_shown(self, shot):
+        return sum(self.rgb(shot, 104 * (k % 9) + 52, 96 - 48 * (k // 9) + 24) == GREEN
+                   for k in range(27))
+
+    def markers(self, shot):
+        return [self.rgb(shot, x + 12, y + 12) == RED for x, y in MARKERS]
+
+    def paddle(self, shot):
+        """(left, caption shown) of the red paddle, or None."""
+        row = [self.rgb(shot, x, PADDLE_TOP + 2) == RED for x in range(BOARD_SIZE[0])]
+        runs, x = [], 0
+        while x < len(row):
+            if row[x]:
+                start = x
+                while x < len(row) and row[x]:
+                    x += 1
+                runs.append((start, x - start))
+            x += 1
+        runs = [r for r in runs if r[1] >= PADDLE_W - 8]
+        if len(runs) != 1:
+            return None
+        left = runs[0][0] - 1  # the face starts one pixel in, after the bevel
+        ink = sum(dark(self.rgb(shot, x, y))
+                  for x in range(left + 4, left + PADDLE_W - 4)
+                  for y in range(PADDLE_TOP + 2, PADDLE_TOP + PADDLE_H - 2))
+        return left, ink > 20
+
+    def ball(self, shot, top=0, bottom=PADDLE_TOP):
+        """Centre of the red ball above the paddle row, or None."""
+        x0, y0 = self.at(0, top)
+        hits = shot.find(RED, x0, y0, BOARD_SIZE[0], bottom - top)
+        if not hits:
+            return None
+        x1, y1, x2, y2 = bbox(hits)
+        if not all(BALL_SIZE - 5 <= d <= BALL_SIZE for d in (x2 - x1, y2 - y1)):
+            return None  # not the whole ball, or not only the ball
+        return (x1 + x2) / 2 - self.win.x, (y1 + y2) / 2 - self.win.y
+
+    def ball_home(self, shot):
+        centre = self.ball(shot, BALL_HOME[1] - 5, PADDLE_TOP + 1)
+        want = (BALL_HOME[0] + BALL_SIZE / 2 - 0.5, BALL_HOME[1] + (BALL_SIZE - 1) / 2 - 0.5)
+        return centre is not None and abs(centre[0] - want[0]) <= 1.5 and \
+            abs(centre[1] - want[1]) <= 1.5
+
+    def score_box(self, shot):
+        x, y, w, h = SCORE_BOX
+        return shot.crop(*self.at(x, y), w, h)
+
+    def score_glyph(self, shot):
+        """Bounding box of the ink inside the score box, relative to it."""
+        x, y, w, h = SCORE_BOX
+        ink = [(i, j) for i in range(3, w - 3) for j in range(3, h - 3)
+               if dark(self.rgb(shot, x + i, y + j))]
+        return bbox(ink) if ink else None
+
+    def serve_position(self, shot):
+        """What differs from a board waiting for a serve."""
+        problems = []
+        paddle = self.paddle(shot)
+        if paddle != (PADDLE_HOME, True):
+            problems.append(f"paddle (left, caption) is {paddle}, not ({PADDLE_HOME}, True)")
+        if not self.ball_home(shot):
+            problems.append(f"ball not on the paddle: {self.ball(shot)}")
+        return problems
+
+    def look_problems(self, shot):
+        problems = self.brick_problems(shot) + self.serve_position(shot)
+        if self.markers(shot) != [True] * 3:
+            problems.append(f"markers shown: {self.markers(shot)}")
+        for x in (1, 100, 300, 407, 409, 600, 926):
+            if self.rgb(shot, x, LINE1_Y) != RED:
+                problems.append(f"Line1 not red at x {x}")
+        for y in (666, 690, 719):
+            if self.rgb(shot, LINE2_X, y) != RED:
+                problems.append(f"Line2 not red at y {y}")
+        # The score box: a dark frame round one hollow digit.
+        x, y, w, h = SCORE_BOX
+        if not all(dark(self.rgb(shot, x + i, y)) and dark(self.rgb(shot, x + i, y + h - 1))
+                   for i in range(0, w, 7)):
+            problems.append("score box has no frame")
+        glyph = self.score_glyph(shot)
+        if not glyph or not (8 <= glyph[2] - glyph[0] <= 28 and 15 <= glyph[3] - glyph[1]) \
+                or dark(self.rgb(shot, x + (glyph[0] + glyph[2]) // 2,
+                                 y + (glyph[1] + glyph[3]) // 2)):
+            problems.append(f"score box does not show one hollow digit: ink {glyph}")
+        # The light-blue picture: bluish everywhere, and a picture, not a fill.
+        samples = [self.rgb(shot, x, y) for x in range(10, 920, 60) for y in range(170, 600, 60)]
+        if not all(b >= 200 and b > r + 15 and g > r for r, g, b in samples):
+            problems.append(f"background not light blue: {sorted(set(samples))[:4]}")
+        if len(set(samples)) < 10:
+            problems.append(f"background is flat: {len(set(samples))} colours")
+        return problems
+
+
+def dialogs(s, board):
+    return [w for w in s.windows() if w.id != board.win.id and not w.override]
+
+
+# ---------------------------------------------------------------- the walk
+
+
+def undecorated(x, window):
+    """Whether the window tells a window manager to draw no frame round it."""
+    hints = x.property(window, "_MOTIF_WM_HINTS")
+    if hints and len(hints) >= 12:
+        flags, _, decorations = struct.unpack_from("<3I", hints)
+        if flags & 2:  # decorations given
+            return decorations == 0
+    raw = x.property(window, "_NET_WM_WINDOW_TYPE") or b""
+    types = struct.unpack(f"<{len(raw) // 4}I", raw)
+    return bool(types) and types[0] in (x.atom("_NET_WM_WINDOW_TYPE_SPLASH"),
+                                        x.atom("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"))
+
+
+def start_up(s):
+    launched = s.launch()
+    splash = s.window("splash-shown", lambda w: (w.w, w.h) == SPLASH_SIZE, 20)
+    seen = time.monotonic()
+    s.grab()
+    want = ((SCREEN_W - SPLASH_SIZE[0]) // 2, (SCREEN_H - SPLASH_SIZE[1]) // 2)
+    if abs(splash.x - want[0]) > 1 or abs(splash.y - want[1]) > 1 or splash.override:
+        s.fail("splash-centred", f"splash at {splash}, want +{want[0]}+{want[1]}")
+    if not undecorated(s.x, splash.id):
+        s.fail("splash-no-title-bar", "a window manager would give the splash a title bar")
+    ok("splash-centred", f"{splash} after {seen - launched:.2f} s, no title bar")
+    return splash, seen
+
+
+def board_shown(s, splash, check, timeout):
+    win = s.window(check, lambda w: w.title == "Tamborel" and (w.w, w.h) == BOARD_SIZE
+                   and not w.override, timeout, "showing the board")
+    shown = time.monotonic()
+    s.gone(check, lambda w: w.id == splash.id, 1)
+    if (win.x, win.y) != BOARD_POS:
+        s.fail(check, f"board at {win}, want {BOARD_SIZE[0]}x{BOARD_SIZE[1]}"
+               f"+{BOARD_POS[0]}+{BOARD_POS[1]}")
+    return Board(s, win), shown
+
+
+def serve_and_measure(s, b):
+    """Answers "m" at the prompt and follows the ball on its first straight run."""
+    b.press_paddle()
+    prompt = s.window("prompt-opens", lambda w: w.title == "Tamborel" and w.id != b.win.id
+                      and not w.override, 5, "asking for the difficulty")
+    ok("prompt-opens", f"{prompt}")
+    s.xdo("type", "m")
+    s.keys("Return")
+    s.gone("prompt-closes", lambda w: w.id == prompt.id)
+
+    # The ball flies up and to the right for 44 ticks before the right wall:
+    # a diagonal of 10 px steps from its spot on the paddle.
+    x0, y0 = b.at(0, 150)
+    samples, first, give_up = [], None, time.monotonic() + 3
+    while True:
+        shot = s.grab(x0, y0, BOARD_SIZE[0], PADDLE_TOP - 8 - 150)
+        centre = b.ball(shot, 150, PADDLE_TOP - 8)
+        if centre:
+            kx = (centre[0] - (BALL_HOME[0] + 12)) / STEP_PX
+            ky = ((BALL_HOME[1] + 12) - centre[1]) / STEP_PX
+            if round(kx) != round(ky) or round(kx) >= 43:
+                break  # turned at the wall, or about to
+            if abs(kx - round(kx)) * STEP_PX > 1.5 or abs(ky - round(ky)) * STEP_PX > 1.5:
+                s.fail("serve-steps", f"ball at {centre}: off the 10 px diagonal from its spot")
+            samples.append((shot.when, round(kx), shot))
+            first = first or shot.when
+            if shot.when - first > 0.45:
+                break
+        elif time.monotonic() > give_up:
+            break
+    if len(samples) < 3 or samples[-1][0] - samples[0][0] < 0.2:
+        s.fail("serve-ball-moves", f"only {len(samples)} sightings of the ball in flight")
+    (t1, k1, _), (t2, k2, shot) = samples[0], samples[-1]
+    ticks_per_period = (k2 - k1) / ((t2 - t1) / PERIOD_S)
+    speed = (k2 - k1) * STEP_PX / (t2 - t1)
+    detail = (f"{k2 - k1} steps of 10 px up and right in {1000 * (t2 - t1):.0f} ms: "
+              f"{speed:.0f} px/s, {ticks_per_period:.2f} steps per 15 ms")
+    # Late timer wake-ups drop ticks, so a loaded machine is slower, never faster.
+    if not 0.5 <= ticks_per_period <= 1.25:
+        s.fail("serve-speed", detail)
+    ok("serve-speed", detail)
+    return shot
+
+
+def first_run(s):
+    """Countdown hand-over, the look, a serve, Reset, a whole game, Exit."""
+    splash, seen = start_up(s)
+    b, shown = board_shown(s, splash, "board-after-countdown", 20)
+    took = shown - seen
+    if not HANDOVER_S - 1.5 <= took <= HANDOVER_S + 2:
+        s.fail("board-after-countdown", f"board came {took:.2f} s after the splash")
+    ok("board-after-countdown", f"{b.win} {took:.2f} s after the splash")
+
+    shot = s.wait_for("board-look", lambda: (lambda sh: sh if not b.look_problems(sh)
+                                             else None)(b.grab()), 5, "drawn")
+    ok("board-look", "27 green bricks, ball on the red START paddle, 3 markers, lines, "
+       "score 0, light-blue picture")
+    zero = b.score_box(shot)
+
+    # Before the serve the paddle stays put wherever the pointer goes.
+    for x in (150, 700, 300):
+        b.move(x, 400)
+        time.sleep(0.1)
+        if b.paddle(b.grab()) != (PADDLE_HOME, True):
+            s.fail("no-steering-before-serve", f"pointer at {x}: paddle {b.paddle(s.last_shot)}")
+    ok("no-steering-before-serve")
+
+    serve_and_measure(s, b)
+    shot = b.grab()
+    if b.markers(shot) != [False, True, True] or b.paddle(shot) in (None,) or \
+            b.paddle(shot)[1]:
+        s.fail("serve-marker", f"markers {b.markers(shot)}, paddle {b.paddle(shot)}")
+    ok("serve-marker", "first marker gone, paddle caption empty")
+
+    # The menu stops the ball while it is open; Reset puts the board back.
+    menu = open_menu(s, b)
+    in_flight = b.ball(s.last_shot) is not None and not b.ball_home(s.last_shot)
+    click_entry(s, menu, 0)
+    s.gone("menu-reset", lambda w: w.id == menu.id)
+    s.wait_for("menu-reset", lambda: (lambda sh: not b.look_problems(sh)
+                                      and b.score_box(sh) == zero)(b.grab()),
+               5, "back to the start")
+    ok("menu-reset", ("ball stopped in flight" if in_flight else "ball already lost")
+       + "; board back: ball and paddle home, START, 3 markers, score 0")
+
+    whole_game(s, b, zero)
+
+    menu = open_menu(s, b)
+    click_entry(s, menu, 1)
+    s.exit_status("menu-exit")
+    ok("menu-exit", "status 0")
+
+
+def open_menu(s, b):
+    before = {w.id for w in s.windows()}
+    b.click(300, 400, 3)
+    menu = s.window("menu-opens", lambda w: w.override and w.id not in before, 5, "open")
+    shot = s.grab()
+    # Two entries: two bands of text (with their mnemonics' underlines), the
+    # first (Reset) wider than the second (Exit).
+    rows = [y for y in range(menu.y + 2, menu.y + menu.h - 2)
+            if any(dark(shot.rgb(x, y)) for x in range(menu.x + 3, menu.x + menu.w - 3))]
+    bands = []
+    for y in rows:
+        if bands and y <= bands[-1][1] + 3:
+            bands[-1][1] = y
+        else:
+            bands.append([y, y])
+    widths = []
+    for top, bottom in bands:
+        xs = [x for x in range(menu.x + 3, menu.x + menu.w - 3)
+              for y in range(top, bottom + 1) if dark(shot.rgb(x, y))]
+        widths.append(max(xs) - min(xs))
+    if len(bands) != 2 or widths[0] <= widths[1]:
+        s.fail("menu-opens", f"menu {menu} shows text bands {bands} of widths {widths}")
+    menu.bands = bands
+    ok("menu-opens", f"{menu} with two entries")
+    return menu
+
+
+def click_entry(s, menu, index):
+    top, bottom = menu.bands[index]
+    s.click(menu.x + menu.w // 2, (top + bottom) // 2)
+
+
+def wait_ball_lost(s, b, check, markers):
+    s.wait_for(check, lambda: (lambda sh: not b.serve_position(sh)
+                               and b.markers(sh) == markers)(b.grab()),
+               15, f"lost with markers {markers}")
+
+
+def hold_away(b):
+    # Far right, and twice, so the board hears a move; the balls come down on the left.
+    b.move(850, 400)
+    b.move(860, 400)
+
+
+def whole_game(s, b, zero):
+    b.press_paddle()
+    prompt = s.window("new-game-prompt", lambda w: w.title == "Tamborel" and w.id != b.win.id
+                      and not w.override, 5, "asking for the difficulty again")
+    s.keys("Return")  # the default answer
+    s.gone("new-game-prompt", lambda w: w.id == prompt.id)
+    ok("new-game-prompt", "after Reset the next press asks again; the default answer serves")
+
+    # Steering: the paddle's left edge 700 twips (46.67 px) left of the pointer.
+    for x in (150, 700):
+        b.move(x, 400)
+        s.wait_for("steering", lambda: (b.paddle(b.grab()) or (None,))[0] == x - 47, 3,
+                   f"at {x - 47} under the pointer at {x}")
+    ok("steering", "paddle left edge at pointer x - 47 px")
+
+    hold_away(b)
+    wait_ball_lost(s, b, "ball-1-lost", [False, True, True])
+    ok("ball-1-lost", "ball and paddle home, START, two markers left")
+    for ball, markers in ((2, [False, False, True]), (3, [False, False, False])):
+        b.press_paddle()
+        s.wait_for(f"ball-{ball}-served", lambda: (b.paddle(b.grab()) or (0, True))[1] is False,
+                   5, "in play")
+        if dialogs(s, b):
+            s.fail(f"ball-{ball}-served", f"a dialog opened: {dialogs(s, b)}")
+        hold_away(b)
+        wait_ball_lost(s, b, f"ball-{ball}-lost", markers)
+        ok(f"ball-{ball}-lost", f"served without a prompt, lost; markers {markers}")
+
+    shot = b.grab()
+    if b.bricks_shown(shot) == 27 or b.score_box(shot) == zero:
+        s.fail("game-scored", f"{b.bricks_shown(shot)} bricks left and the score unchanged")
+    ok("game-scored", f"{27 - b.bricks_shown(shot)} bricks knocked out, score shown")
+
+    b.press_paddle()
+    over = s.window("game-over", lambda w: w.title == "Game Over", 5, "showing the game end")
+    ok("game-over", f"{over}")
+    s.keys("Return")
+    s.gone("game-over", lambda w: w.id == over.id)
+    s.wait_for("board-full-again", lambda: (lambda sh: not b.look_problems(sh)
+                                            and b.score_box(sh) == zero)(b.grab()),
+               5, "full again with three markers and score 0")
+    ok("board-full-again", "27 bricks, 3 markers, score 0, START")
+
+
+def second_run(s):
+    """A click on the splash frame hands over at once; a wrong answer ends the game."""
+    splash, seen = start_up(s)
+    s.click(splash.x + 80, splash.y + 130)  # the logo: no hand-over
+    time.sleep(0.4)
+    if not any(w.id == splash.id for w in s.windows()):
+        s.grab()
+        s.fail("logo-click-ignored", "a click on the logo hid the splash")
+    clicked = time.monotonic()
+    s.click(splash.x + 470, splash.y + 266)
+    b, shown = board_shown(s, splash, "board-after-click", 3)
+    if shown - seen > HANDOVER_S - 1.5:
+        s.fail("board-after-click", f"board came only {shown - seen:.2f} s after the splash")
+    ok("board-after-click", f"{shown - clicked:.2f} s after the click on the frame")
+
+    b.press_paddle()
+    s.window("refusal", lambda w: w.title == "Tamborel" and w.id != b.win.id
+             and not w.override, 5, "asking for the difficulty")
+    s.xdo("type", "x")
+    s.keys("Return")
+    error = s.window("refusal", lambda w: w.title == "Error", 5, "showing the error box")
+    shot = b.grab()
+    if b.markers(shot) != [True] * 3 or b.serve_position(shot):
+        s.fail("refusal", f"the ball was served: markers {b.markers(shot)}")
+    s.keys("Return")
+    s.exit_status("refusal")
+    ok("refusal", f"{error} refused \"x\", then the game ended with status 0")
+
+
+def third_run(s):
+    """Closing the board's window ends the program."""
+    splash, _ = start_up(s)
+    s.click(splash.x + 470, splash.y + 266)
+    b, _ = board_shown(s, splash, "board-after-click", 3)
+    s.x.send_delete_window(b.win.id)
+    s.exit_status("close-window")
+    ok("close-window", "WM_DELETE_WINDOW ends the game with status 0")
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    game, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    os.makedirs(shots, exist_ok=True)
+    for old in os.listdir(shots):
+        if old.endswith(".png"):
+            os.remove(os.path.join(shots, old))
+
+    def interrupted(signum, _frame):
+        raise SystemExit(f"stopped by signal {signum}")
+
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, interrupted)
+
+    s = Session(game, shots)
+    try:
+        s.start_xvfb()
+        print(f"Xvfb on :{s.display}", flush=True)
+        for run in (first_run, second_run, third_run):
+            run(s)
+            s.stop_game()
+    except CheckFailed as e:
+        path = os.path.join(shots, f"{e.check}.png")
+        shot = e.shot if e.shot and e.shot.w == SCREEN_W else s.x.grab()
+        shot.save_png(path)
+        print(f"FAIL {e}\n     screen left in {path}", flush=True)
+        return 1
+    finally:
+        s.stop()
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
