@@ -196,6 +196,13 @@ std::vector<std::string_view> words(std::string_view line) {
     }
 }
 
+bool known(std::string_view command) {
+    for (const char* name :
+         {"press", "answer", "cancel", "tick", "move", "button", "choose", "set", "call", "state"})
+        if (command == name) return true;
+    return false;
+}
+
 struct Handler {
     const char* name;
     void (Form1::*member)();
@@ -227,6 +234,7 @@ public:
         const std::string_view rest =
             blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
         const bool hasRest = blank != std::string_view::npos;
+        if (!known(name)) throw Malformed{"unknown command " + shown(name)};
 
         if (name == "answer") {
             if (!hasRest) throw Malformed{"answer needs a TEXT"};
@@ -292,11 +300,9 @@ public:
                 }
             }
             throw Malformed{"no handler " + shown(args[0]) + " to call"};
-        } else if (name == "state") {
+        } else {
             arity(0);
             printState();
-        } else {
-            throw Malformed{"unknown command " + shown(name)};
         }
     }
 

@@ -32,6 +32,7 @@ TEST(Script, MalformedLinesNameTheirLineAndStopThere) {
         {"# a comment\n\nPRESS", "line 3: unknown command \"PRESS\""},
         {"press\r", "line 1: unknown command \"press\\x0D\""},
         {"press now", "line 1: press takes no argument"},
+        {"bogus  now", "line 1: unknown command \"bogus\""},
         {"state 1", "line 1: state takes no argument"},
         {"tick  2", "line 1: stray blank: words are separated by one blank"},
         {"tick 2 ", "line 1: stray blank: words are separated by one blank"},
