@@ -22,7 +22,6 @@
 #include "counting_new.h"
 #include "tests/game.h"
 
-
 namespace {
 
 struct Play {

@@ -26,7 +26,6 @@
 #include "host/qt/realclock.h"
 #include "host/scripted.h"
 
-
 namespace {
 
 // The scripted host, except that a form shown gets its real view.
@@ -111,7 +110,8 @@ int main(int argc, char** argv) {
     for (int k = 0; k < kFrames; ++k) {
         // The player's part, painted apart: the paddle under the ball.
         if (b.Shape2.Top > 8500.0f) {
-            game.host.dispatch([&] { b.Form_MouseMove(host::Int16(0), host::Int16(0), b.Shape2.Left, 7000.0f); });
+            game.host.dispatch(
+                [&] { b.Form_MouseMove(host::Int16(0), host::Int16(0), b.Shape2.Left, 7000.0f); });
             flush();
         }
         long long before = g_allocations;

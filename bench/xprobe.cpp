@@ -118,7 +118,8 @@ Ball findBall(Display* d, int left, int top) {
 
 void xdotool(const std::string& args) {
     const std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "bench-xprobe: %s failed\n", cmd.c_str());
+    if (std::system(cmd.c_str()) != 0)
+        std::fprintf(stderr, "bench-xprobe: %s failed\n", cmd.c_str());
 }
 
 int track(int left, int top, double seconds) {
