@@ -3,6 +3,7 @@
 #include <canberra.h>
 
 #include <QApplication>
+#include <QTimer>
 
 namespace host::qt {
 
@@ -26,7 +27,25 @@ void Beeper::open() {
     }
 }
 
+// A little longer than freedesktop's bell (0.14 s): bells started closer
+// together mix into one.
+constexpr qint64 kBellMs = 160;
+
 void Beeper::beep() {
+    if (!m_clock.isValid()) m_clock.start();
+    const qint64 now = m_clock.elapsed();
+    if (m_nextFreeMs <= now) {
+        m_nextFreeMs = now + kBellMs;
+        play();
+        return;
+    }
+    // A backlog longer than a couple of seconds would lag the game: drop it.
+    if (m_nextFreeMs - now > 2000) return;
+    QTimer::singleShot(m_nextFreeMs - now, &m_timers, [this] { play(); });
+    m_nextFreeMs += kBellMs;
+}
+
+void Beeper::play() {
     if (!m_opened) open();
     if (m_context && ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "bell",
                                      CA_PROP_EVENT_DESCRIPTION, "Beep", nullptr) == CA_SUCCESS)

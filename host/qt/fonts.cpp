@@ -17,13 +17,16 @@ const std::map<std::string, QStringList>& fallbacks() {
         {"MS Sans Serif", {"Liberation Sans", "DejaVu Sans"}},
         {"Arial", {"Liberation Sans", "DejaVu Sans"}},
         {"OCR A Extended", {"OCRA", "OCR A", "DejaVu Sans Mono"}},
+        // The regular sketch face, emboldened: its own bold's hatching washes
+        // out in red on the light-blue board.
         {"Bambi Bold", {"Cabin Sketch", "DejaVu Sans"}},
         {"AtlandSketches BB", {"Cabin Sketch", "DejaVu Sans"}},
         {"Blade 2", {"Z003", "URW Chancery L", "DejaVu Serif"}},
         {"Blackadder ITC", {"Z003", "URW Chancery L", "DejaVu Serif"}},
         {"Baskerville Old Face", {"Baskervald ADF Std", "C059", "DejaVu Serif"}},
         {"Bauhaus 93", {"URW Gothic", "DejaVu Sans"}},
-        {"Apocalypse Now", {"Cabin Sketch", "DejaVu Sans"}},
+        // "CabinSketch" is the sketch face's true bold.
+        {"Apocalypse Now", {"CabinSketch", "Cabin Sketch", "DejaVu Sans"}},
     };
     return lists;
 }

@@ -1,6 +1,7 @@
 #include "qtplatform.h"
 
 #include <QCursor>
+#include <QIcon>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -25,7 +26,9 @@ QtPlatform::QtPlatform(int& argc, char** argv) : m_app(argc, argv), m_host(*this
     // The splash stays hidden for the program's whole life; only End quits.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Tamborel"));
-    QApplication::setDesktopFileName(QStringLiteral("tamborel"));
+    // The desktop entry's name, so that shells match the window to its icon.
+    QApplication::setDesktopFileName(QStringLiteral("io.github.tamborel.Tamborel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tamborel")));
     m_clock.setScheduler(&m_host.scheduler());
 }
 
