@@ -25,6 +25,7 @@ import struct
 import subprocess
 import sys
 import time
+import traceback
 import zlib
 
 SCREEN_W, SCREEN_H = 1280, 1024
@@ -261,27 +262,43 @@ class Session:
         self.xvfb = self.game = self.x = None
         self.display = None
         self.last_shot = None
+        self.runs = 0
 
     def start_xvfb(self):
         for n in DISPLAYS:
             if _display_taken(n):
                 continue
             ready_r, ready_w = os.pipe()
-            proc = subprocess.Popen(
-                ["Xvfb", f":{n}", "-displayfd", str(ready_w), "-screen", "0",
-                 f"{SCREEN_W}x{SCREEN_H}x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"],
-                pass_fds=(ready_w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+            with open(self.log("xvfb"), "wb") as log:
+                proc = subprocess.Popen(
+                    ["Xvfb", f":{n}", "-displayfd", str(ready_w), "-screen", "0",
+                     f"{SCREEN_W}x{SCREEN_H}x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"],
+                    pass_fds=(ready_w,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                    preexec_fn=_die_with_parent)
             os.close(ready_w)
             ready = select.select([ready_r], [], [], 15)[0] and os.read(ready_r, 16).strip()
             os.close(ready_r)
             if ready == str(n).encode():
                 self.xvfb, self.display = proc, n
-                self.x = X(n)
+                self.x = self.connect()
                 return
             proc.kill()
             proc.wait()
         raise RuntimeError(f"no free X display in :{DISPLAYS[0]}..:{DISPLAYS[-1]}")
+
+    def connect(self):
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                return X(self.display)
+            except OSError as e:
+                if self.xvfb.poll() is not None or time.monotonic() > deadline:
+                    with open(self.log("xvfb"), errors="replace") as log:
+                        raise RuntimeError(f"Xvfb :{self.display} ({e}): {log.read()[-800:]}")
+                time.sleep(0.1)
+
+    def log(self, name):
+        return os.path.join(self.shots, f"{name}.log")
 
     def env(self):
         env = {k: v for k, v in os.environ.items()
@@ -290,9 +307,11 @@ class Session:
         return env
 
     def launch(self):
-        self.game = subprocess.Popen([self.game_path], env=self.env(), stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                     preexec_fn=_die_with_parent)
+        self.runs += 1
+        with open(self.log(f"game-{self.runs}"), "wb") as log:
+            self.game = subprocess.Popen([self.game_path], env=self.env(),
+                                         stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                         preexec_fn=_die_with_parent)
         return time.monotonic()
 
     def stop_game(self):
@@ -340,6 +359,13 @@ class Session:
     def windows(self):
         return self.x.windows()
 
+    def screen(self):
+        """The whole screen for a failure report, if the X server still answers."""
+        try:
+            return self.x.grab() if self.x else None
+        except (OSError, RuntimeError):
+            return None
+
     def fail(self, check, message):
         raise CheckFailed(check, message, self.last_shot)
 
@@ -369,7 +395,8 @@ class Session:
             self.last_shot = self.x.grab()
             self.fail(check, f"the game still runs {timeout} s later")
         if status != 0:
-            self.fail(check, f"exit status {status}: {self.game.stderr.read().decode()[-500:]}")
+            with open(self.log(f"game-{self.runs}"), errors="replace") as log:
+                self.fail(check, f"exit status {status}: {log.read()[-500:]}")
         self.game = None
 
 
@@ -403,17 +430,15 @@ class Board:
         self.click(PADDLE_HOME + PADDLE_W // 2, PADDLE_TOP + PADDLE_H // 2)
 
     # -- pieces of the board in a shot
-    def brick_problems(self, shot, expect_shown=True):
+    def brick_problems(self, shot):
         problems = []
         for k in range(27):
             r, c = divmod(k, 9)
             x, y = 104 * c, 96 - 48 * r
             centre = self.rgb(shot, x + 52, y + 24)
-            shown = centre == GREEN
-            if shown != expect_shown:
-                problems.append(f"brick {k} {'missing' if expect_shown else 'shown'}: {centre}")
-            elif shown and (self.rgb(shot, x, y + 24) != WHITE or
-                            self.rgb(shot, x + 52, y) != WHITE):
+            if centre != GREEN:
+                problems.append(f"brick {k} missing: {centre}")
+            elif self.rgb(shot, x, y + 24) != WHITE or self.rgb(shot, x + 52, y) != WHITE:
                 problems.append(f"brick {k} has no white border")
         return problems
 
@@ -605,7 +630,7 @@ def first_run(s):
     splash, seen = start_up(s)
     b, shown = board_shown(s, splash, "board-after-countdown", 20)
     took = shown - seen
-    if not HANDOVER_S - 1.5 <= took <= HANDOVER_S + 2:
+    if not HANDOVER_S - 0.5 <= took <= HANDOVER_S + 1.5:
         s.fail("board-after-countdown", f"board came {took:.2f} s after the splash")
     ok("board-after-countdown", f"{b.win} {took:.2f} s after the splash")
 
@@ -782,7 +807,7 @@ def main():
     game, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(shots, exist_ok=True)
     for old in os.listdir(shots):
-        if old.endswith(".png"):
+        if old.endswith((".png", ".log")):
             os.remove(os.path.join(shots, old))
 
     def interrupted(signum, _frame):
@@ -799,16 +824,28 @@ def main():
             run(s)
             s.stop_game()
     except CheckFailed as e:
-        path = os.path.join(shots, f"{e.check}.png")
-        shot = e.shot if e.shot and e.shot.w == SCREEN_W else s.x.grab()
-        shot.save_png(path)
-        print(f"FAIL {e}\n     screen left in {path}", flush=True)
-        return 1
+        shot = e.shot if e.shot and e.shot.w == SCREEN_W else s.screen()
+        return failed(s, e.check, str(e), shot)
+    except Exception as e:  # a tool or the X server let us down: still leave what we saw
+        traceback.print_exc()
+        return failed(s, "error", f"{type(e).__name__}: {e}", s.screen())
     finally:
         s.stop()
+    for name in os.listdir(shots):
+        if name.endswith(".log"):
+            os.remove(os.path.join(shots, name))
     print("all checks passed")
     return 0
 
+
+def failed(s, check, message, shot):
+    print(f"FAIL {message}", flush=True)
+    if shot:
+        path = os.path.join(s.shots, f"{check}.png")
+        shot.save_png(path)
+        print(f"     screen left in {path}", flush=True)
+    print(f"     logs of Xvfb and the game in {s.shots}", flush=True)
+    return 1
 
 if __name__ == "__main__":
     sys.exit(main())
