@@ -142,6 +142,11 @@ int movers(const Form1& b) {
            (b.Timer4.Enabled ? 8 : 0);
 }
 
+// Timer1 ... Timer6 as bits 0 ... 5.
+int timers(const Form1& b) {
+    return movers(b) | (b.Timer5.Enabled ? 16 : 0) | (b.Timer6.Enabled ? 32 : 0);
+}
+
 int hiddenMask(const Form1& b) {
     int mask = 0, bit = 1;
     for (const host::Shape& brick : b.Shape1) {
@@ -239,6 +244,10 @@ private:
         m_log.clear();
         m_midGame = false;
         m_preset = 0;
+        m_inTick = 0;
+        m_advancing = false;
+        m_period = -1;
+        m_periodMask = m_periodTicked = 0;
         if (m_rng.chance(30)) preset();
         m_prefix.insert(m_prefix.begin(),
                         "# tamborel-soak seed " + std::to_string(m_seed) + ": a new program");
@@ -257,6 +266,15 @@ private:
                 m_preset |= 1 << k;
                 m_prefix.push_back("set brick." + std::to_string(k) + " 0");
             }
+        }
+        if (m_rng.chance(50)) {
+            // Scored as if play had hidden them; a script cannot set the label.
+            b.s = 10 * bits(m_preset);
+            b.Label2.Caption = host::CStr(b.s);
+            m_prefix.push_back("set s " + std::to_string(int(b.s)));
+            m_prefix.push_back("# the score label read " + quoted(b.Label2.Caption.get()));
+            m_preset = 0;
+            m_midGame = true;
         }
         if (m_rng.chance(50)) {
             const int t = static_cast<int>(m_rng.range(1, 3));
@@ -299,11 +317,11 @@ private:
             queueChoice();
         } else if (roll < 490) {
             button(m_rng.chance(50) ? 1 : 4);
-        } else if (roll < 840) {
+        } else if (roll < 820) {
             ticks(1);
-        } else if (roll < 950) {
+        } else if (roll < 930) {
             ticks(m_rng.range(2, 40));
-        } else if (roll < 960) {
+        } else if (roll < 940) {
             ticks(m_rng.range(100, 3000));
         } else {
             rally();
@@ -465,18 +483,39 @@ private:
             [&] { board().Form_MouseUp(host::Int16(b), host::Int16(0), 0.0f, 0.0f); });
     }
 
+    // The clock moves on by n periods. With every interval at or below the
+    // common period, each of them runs every timer that was on as it began,
+    // until the ball leaves play.
     void ticks(long long n) {
         record({Line::Tick, n});
+        const bool before = timers(board()) != 0;
+        m_periodsRun = 0;
+        m_advancing = true;
         m_p->clock.advance(m_p->host.scheduler(), n);
+        m_advancing = false;
+        if (m_p->platform.ended()) return;
+        endPeriod();
+        if (timers(board()) != 0 && m_periodsRun != n)
+            fail("tick " + std::to_string(n) + " ran " + std::to_string(m_periodsRun) +
+                 " periods of play");
+        if (before && m_periodsRun == 0) fail("a tick with a ball in play ran no timer");
+    }
+
+    // Every timer that was on as the period began ticked in it.
+    void endPeriod() {
+        if (m_periodTicked != m_periodMask)
+            fail("timers " + std::to_string(m_periodMask) + " were on as a period began, " +
+                 std::to_string(m_periodTicked) + " ticked");
+        m_periodMask = m_periodTicked = 0;
     }
 
     // A stretch of single ticks with the pointer following the ball.
     void rally() {
-        const long long n = m_rng.range(20, 300);
+        const long long n = m_rng.range(20, 160);
         for (long long k = 0; k < n && !m_p->platform.ended(); ++k) {
             ticks(1);
             if (m_p->platform.ended()) break;
-            followMove(600);
+            followMove(500);
             check("in a rally");
         }
     }
@@ -534,7 +573,21 @@ private:
         Form1& b = board();
         if (m_p->platform.modalOpen()) fail("Timer" + std::to_string(k) + " ticked in a dialog");
         if (m_inTick) fail("Timer" + std::to_string(k) + " ticked inside another tick");
-        if (k == 1) ++m_stats.periods;
+        if (!m_advancing) fail("Timer" + std::to_string(k) + " ticked while the clock stood");
+        const long long period = m_p->clock.nowMs() / kPeriod;
+        if (period != m_period) {
+            endPeriod();
+            m_period = period;
+            m_periodMask = timers(b);
+            ++m_periodsRun;
+            ++m_stats.periods;
+        }
+        const int bit = 1 << (k - 1);
+        if (!(m_periodMask & bit) || m_periodTicked >= bit)
+            fail("Timer" + std::to_string(k) + " ticked off its turn: timers " +
+                 std::to_string(m_periodMask) + " on, " + std::to_string(m_periodTicked) +
+                 " ticked");
+        m_periodTicked |= bit;
         const int moversBefore = movers(b);
         const bool sideWall =
             (b.Shape2.Left > 13320.0f || b.Shape2.Left < -240.0f) && (b.ud == "u" || b.ud == "d");
@@ -579,6 +632,12 @@ private:
                     fail(std::to_string(hits) + " brick beeps for " +
                          std::to_string(bits(hiddenAfter) - bits(hiddenBefore)) + " hidden bricks");
                 if (bits(hiddenAfter) == 27) fail("all bricks hidden and the game goes on");
+                // Every visible brick that the ball reached is gone.
+                for (const host::Shape& brick : b.Shape1) {
+                    if (brick.Visible && b.Shape2.Top < brick.Top + 720.0f &&
+                        b.Shape2.Left > brick.Left - 130.0f && b.Shape2.Left < brick.Left + 1330.0f)
+                        fail("a Timer6 tick left a brick that the ball reached");
+                }
                 if (b.i != 27) fail("i is " + std::to_string(int(b.i)) + " after a Timer6 tick");
                 if (lost == b.Timer5.Enabled)
                     fail(lost ? "a lost ball stays in play" : "a ball left play without loss");
@@ -759,6 +818,9 @@ private:
     Seen m_seen;
     int m_preset = 0;  // bricks hidden by the preset, not by play
     int m_inTick = 0;
+    bool m_advancing = false;
+    long long m_period = -1, m_periodsRun = 0;
+    int m_periodMask = 0, m_periodTicked = 0;  // timers on as the period began; ticked
     int m_tickBeeps = 0;
     long long m_gameOvers = 0;
     long long m_actionStart = 0;
