@@ -46,6 +46,18 @@ struct Board : Qt6Host {
     }
 };
 
+// Collects the regions a widget repaints, from now until it goes out of scope.
+struct PaintSpy : QObject {
+    QWidget& widget;
+    QRegion painted;
+    explicit PaintSpy(QWidget& w) : widget(w) { widget.installEventFilter(this); }
+    ~PaintSpy() override { widget.removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
 bool near(QColor c, QColor want, int tolerance = 8) {
     return std::abs(c.red() - want.red()) <= tolerance &&
            std::abs(c.green() - want.green()) <= tolerance &&
@@ -104,24 +116,14 @@ TEST(BoardView, ControlsArePaintedWhereTheyStand) {
 TEST(BoardView, AMoveRepaintsOnlyTheBallsOldAndNewAreas) {
     Board b;
     b.grab();
-    QRegion painted;
-    struct Spy : QObject {
-        QRegion& r;
-        explicit Spy(QRegion& region) : r(region) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) r += static_cast<QPaintEvent*>(e)->region();
-            return false;
-        }
-    } spy(painted);
-    b.widget().installEventFilter(&spy);
+    PaintSpy spy(b.widget());
     b.host.dispatch([&] {
         b.board.Shape2.Left = 3000;
         b.board.Shape2.Top = 4500;
     });
     const QImage img = b.grab();  // grab paints everything; look at the real repaint first
-    b.widget().removeEventFilter(&spy);
     QRegion expected = QRegion(QRect(456, 624, 25, 25)) + QRegion(QRect(200, 300, 25, 25));
-    EXPECT_TRUE((expected - painted).isEmpty()) << "old and new areas repainted";
+    EXPECT_TRUE((expected - spy.painted).isEmpty()) << "old and new areas repainted";
     EXPECT_TRUE(near(img.pixelColor(212, 312), kRed));
     EXPECT_FALSE(near(img.pixelColor(468, 630), kRed)) << "the old ball is gone";
 }
@@ -129,21 +131,11 @@ TEST(BoardView, AMoveRepaintsOnlyTheBallsOldAndNewAreas) {
 TEST(BoardView, PartialRepaintIsSmall) {
     Board b;
     b.grab();
-    QRegion painted;
-    struct Spy : QObject {
-        QRegion& r;
-        explicit Spy(QRegion& region) : r(region) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) r += static_cast<QPaintEvent*>(e)->region();
-            return false;
-        }
-    } spy(painted);
-    b.widget().installEventFilter(&spy);
+    PaintSpy spy(b.widget());
     b.host.dispatch([&] { b.board.Shape2.Left = b.board.Shape2.Left + 150.0f; });
     QApplication::processEvents();
-    b.widget().removeEventFilter(&spy);
     qint64 area = 0;
-    for (const QRect& r : painted) area += qint64(r.width()) * r.height();
+    for (const QRect& r : spy.painted) area += qint64(r.width()) * r.height();
     EXPECT_GT(area, 0);
     EXPECT_LT(area, 4 * 30 * 30) << "a ball step repaints two small squares, not the board";
 }

@@ -43,14 +43,6 @@ QRect toPixelRect(const RectF& r) {
     return {px(r.left), px(r.top), px(r.width), px(r.height)};
 }
 
-// Dialog and caption texts break lines on character 13.
-QString displayText(std::string_view text) {
-    QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
-}
-
 // Windowed controls keep their mouse events to themselves.
 template <class Base>
 class Swallowing : public Base {
@@ -261,6 +253,13 @@ QRect paintArea(const Control& c) {
 }
 
 }  // namespace
+
+QString displayText(std::string_view text) {
+    QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
 
 QRectF toPixels(const RectF& t) {
     return {t.left / kTwipsPerPixel, t.top / kTwipsPerPixel, t.width / kTwipsPerPixel,

@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,9 @@ class Host;
 }
 
 namespace host::qt {
+
+// Texts of the game break their lines on character 13; Qt's on line feeds.
+QString displayText(std::string_view text);
 
 // Converts twips to logical pixels; Qt's device pixel ratio does the rest.
 QRectF toPixels(const RectF& twips);
