@@ -281,20 +281,23 @@ class Session:
             if ready == str(n).encode():
                 self.xvfb, self.display = proc, n
                 self.x = self.connect()
-                return
+                if self.x:
+                    return
             proc.kill()
             proc.wait()
+            self.xvfb = None
         raise RuntimeError(f"no free X display in :{DISPLAYS[0]}..:{DISPLAYS[-1]}")
 
     def connect(self):
-        deadline = time.monotonic() + 10
+        # Another run may have raced us to this display: then try the next one.
+        deadline = time.monotonic() + 5
         while True:
             try:
                 return X(self.display)
             except OSError as e:
                 if self.xvfb.poll() is not None or time.monotonic() > deadline:
-                    with open(self.log("xvfb"), errors="replace") as log:
-                        raise RuntimeError(f"Xvfb :{self.display} ({e}): {log.read()[-800:]}")
+                    print(f"Xvfb :{self.display} does not answer ({e}), trying another display")
+                    return None
                 time.sleep(0.1)
 
     def log(self, name):
