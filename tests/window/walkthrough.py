@@ -10,7 +10,7 @@ times, drives it with xdotool and reads what it shows back as pixels:
   3. closing the board as a window manager's close button does.
 
 Usage: walkthrough.py TAMBOREL SHOT_DIR. When a check fails, the screen it
-judged is left in SHOT_DIR as CHECK.png.
+judged is left in SHOT_DIR as CHECK.png, beside the logs of Xvfb and the game.
 
 Board coordinates below are client pixels of the board (15 twips each).
 """
@@ -217,6 +217,19 @@ def dark(rgb):
     return max(rgb) < 110  # text ink, not the red of the paddle
 
 
+def undecorated(x, window):
+    """Whether the window tells a window manager to draw no frame round it."""
+    hints = x.property(window, "_MOTIF_WM_HINTS")
+    if hints and len(hints) >= 12:
+        flags, _, decorations = struct.unpack_from("<3I", hints)
+        if flags & 2:  # decorations given
+            return decorations == 0
+    raw = x.property(window, "_NET_WM_WINDOW_TYPE") or b""
+    types = struct.unpack(f"<{len(raw) // 4}I", raw)
+    return bool(types) and types[0] in (x.atom("_NET_WM_WINDOW_TYPE_SPLASH"),
+                                        x.atom("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"))
+
+
 # ---------------------------------------------------------------- the session
 
 
@@ -372,24 +385,34 @@ class Session:
     def fail(self, check, message):
         raise CheckFailed(check, message, self.last_shot)
 
-    def wait_for(self, check, probe, timeout, what):
-        """Polls probe() until it returns something true; a shot it takes is kept
-        for the failure report."""
+    def wait_for(self, check, probe, timeout, what, fresh=False):
+        """Polls probe() until it returns something true. On a timeout the
+        report shows the last shot probe() took, or with fresh a new one."""
         deadline = time.monotonic() + timeout
         while True:
             value = probe()
             if value:
                 return value
             if time.monotonic() > deadline:
+                if fresh:
+                    self.grab()
                 self.fail(check, f"after {timeout:.1f} s still not {what}")
             time.sleep(0.02)
 
+    def wait_screen(self, check, test, timeout, what):
+        """Grabs the screen until test(shot) holds; returns that shot."""
+        def probe():
+            shot = self.grab()
+            return shot if test(shot) else None
+        return self.wait_for(check, probe, timeout, what)
+
     def window(self, check, match, timeout=10, what="shown"):
         return self.wait_for(check, lambda: next((w for w in self.windows() if match(w)), None),
-                             timeout, what)
+                             timeout, what, fresh=True)
 
     def gone(self, check, match, timeout=5):
-        self.wait_for(check, lambda: not any(match(w) for w in self.windows()), timeout, "gone")
+        self.wait_for(check, lambda: not any(match(w) for w in self.windows()), timeout, "gone",
+                      fresh=True)
 
     def exit_status(self, check, timeout=5):
         try:
@@ -546,20 +569,13 @@ def dialogs(s, board):
 # ---------------------------------------------------------------- the walk
 
 
-def undecorated(x, window):
-    """Whether the window tells a window manager to draw no frame round it."""
-    hints = x.property(window, "_MOTIF_WM_HINTS")
-    if hints and len(hints) >= 12:
-        flags, _, decorations = struct.unpack_from("<3I", hints)
-        if flags & 2:  # decorations given
-            return decorations == 0
-    raw = x.property(window, "_NET_WM_WINDOW_TYPE") or b""
-    types = struct.unpack(f"<{len(raw) // 4}I", raw)
-    return bool(types) and types[0] in (x.atom("_NET_WM_WINDOW_TYPE_SPLASH"),
-                                        x.atom("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"))
+def prompt(s, b, check, what="asking for the difficulty"):
+    return s.window(check, lambda w: w.title == "Tamborel" and w.id != b.win.id
+                    and not w.override, 5, what)
 
 
 def start_up(s):
+    """Starts the game; the splash must come up centred and without a frame."""
     launched = s.launch()
     splash = s.window("splash-shown", lambda w: (w.w, w.h) == SPLASH_SIZE, 20)
     seen = time.monotonic()
@@ -574,6 +590,7 @@ def start_up(s):
 
 
 def board_shown(s, splash, check, timeout):
+    """Waits for the board to replace the splash, at its place and size."""
     win = s.window(check, lambda w: w.title == "Tamborel" and (w.w, w.h) == BOARD_SIZE
                    and not w.override, timeout, "showing the board")
     shown = time.monotonic()
@@ -584,64 +601,89 @@ def board_shown(s, splash, check, timeout):
     return Board(s, win), shown
 
 
-def serve_and_measure(s, b):
-    """Answers "m" at the prompt and follows the ball on its first straight run."""
-    b.press_paddle()
-    prompt = s.window("prompt-opens", lambda w: w.title == "Tamborel" and w.id != b.win.id
-                      and not w.override, 5, "asking for the difficulty")
-    ok("prompt-opens", f"{prompt}")
-    s.xdo("type", "m")
-    s.keys("Return")
-    s.gone("prompt-closes", lambda w: w.id == prompt.id)
-
-    # The ball flies up and to the right for 44 ticks before the right wall:
-    # a diagonal of 10 px steps from its spot on the paddle.
-    x0, y0 = b.at(0, 150)
-    samples, first, give_up = [], None, time.monotonic() + 3
-    while True:
-        shot = s.grab(x0, y0, BOARD_SIZE[0], PADDLE_TOP - 8 - 150)
-        centre = b.ball(shot, 150, PADDLE_TOP - 8)
-        if centre:
-            kx = (centre[0] - (BALL_HOME[0] + 12)) / STEP_PX
-            ky = ((BALL_HOME[1] + 12) - centre[1]) / STEP_PX
-            if round(kx) != round(ky) or round(kx) >= 43:
-                break  # turned at the wall, or about to
-            if abs(kx - round(kx)) * STEP_PX > 1.5 or abs(ky - round(ky)) * STEP_PX > 1.5:
-                s.fail("serve-steps", f"ball at {centre}: off the 10 px diagonal from its spot")
-            samples.append((shot.when, round(kx), shot))
-            first = first or shot.when
-            if shot.when - first > 0.45:
-                break
-        elif time.monotonic() > give_up:
+def follow_serve(s, b):
+    """Follows the ball on its first straight run and measures its speed."""
+    # Up and to the right for 44 ticks before the right wall: a diagonal of
+    # 10 px steps from its spot on the paddle.
+    top, bottom = 150, PADDLE_TOP - 8
+    samples, give_up = [], time.monotonic() + 3
+    while time.monotonic() < give_up:
+        shot = s.grab(*b.at(0, top), BOARD_SIZE[0], bottom - top)
+        centre = b.ball(shot, top, bottom)
+        if not centre:
+            continue
+        kx = (centre[0] - (BALL_HOME[0] + 12)) / STEP_PX
+        ky = ((BALL_HOME[1] + 12) - centre[1]) / STEP_PX
+        if round(kx) != round(ky) or round(kx) >= 43:
+            break  # turned at the wall, or about to
+        if abs(kx - round(kx)) * STEP_PX > 1.5 or abs(ky - round(ky)) * STEP_PX > 1.5:
+            s.fail("serve-steps", f"ball at {centre}: off the 10 px diagonal from its spot")
+        samples.append((shot.when, round(kx)))
+        if shot.when - samples[0][0] > 0.45:
             break
     if len(samples) < 3 or samples[-1][0] - samples[0][0] < 0.2:
         s.fail("serve-ball-moves", f"only {len(samples)} sightings of the ball in flight")
-    (t1, k1, _), (t2, k2, shot) = samples[0], samples[-1]
-    ticks_per_period = (k2 - k1) / ((t2 - t1) / PERIOD_S)
-    speed = (k2 - k1) * STEP_PX / (t2 - t1)
+    (t1, k1), (t2, k2) = samples[0], samples[-1]
+    per_period = (k2 - k1) / ((t2 - t1) / PERIOD_S)
     detail = (f"{k2 - k1} steps of 10 px up and right in {1000 * (t2 - t1):.0f} ms: "
-              f"{speed:.0f} px/s, {ticks_per_period:.2f} steps per 15 ms")
+              f"{(k2 - k1) * STEP_PX / (t2 - t1):.0f} px/s, {per_period:.2f} steps per 15 ms")
     # Late timer wake-ups drop ticks, so a loaded machine is slower, never faster.
-    if not 0.5 <= ticks_per_period <= 1.25:
+    if not 0.5 <= per_period <= 1.25:
         s.fail("serve-speed", detail)
     ok("serve-speed", detail)
-    return shot
+
+
+def open_menu(s, b):
+    """Right-clicks the board; the popup must show two entries, Reset over Exit."""
+    before = {w.id for w in s.windows()}
+    b.click(300, 400, 3)
+    menu = s.window("menu-opens", lambda w: w.override and w.id not in before, 5, "open")
+    shot = s.grab()
+    # Two bands of text (with their mnemonics' underlines), the first (Reset)
+    # wider than the second (Exit).
+    inside = range(menu.x + 3, menu.x + menu.w - 3)
+    bands = []
+    for y in range(menu.y + 2, menu.y + menu.h - 2):
+        if any(dark(shot.rgb(x, y)) for x in inside):
+            if bands and y <= bands[-1][1] + 3:
+                bands[-1][1] = y
+            else:
+                bands.append([y, y])
+    widths = []
+    for top, bottom in bands:
+        xs = [x for x in inside for y in range(top, bottom + 1) if dark(shot.rgb(x, y))]
+        widths.append(max(xs) - min(xs))
+    if len(bands) != 2 or widths[0] <= widths[1]:
+        s.fail("menu-opens", f"menu {menu} shows text bands {bands} of widths {widths}")
+    menu.entries = [(menu.x + menu.w // 2, (top + bottom) // 2) for top, bottom in bands]
+    ok("menu-opens", f"{menu} with two entries")
+    return menu
+
+
+def hold_away(b):
+    # Far right, twice so that the board hears a move: the balls come down on the left.
+    b.move(850, 400)
+    b.move(860, 400)
+
+
+def lose_ball(s, b, ball, markers_left):
+    hold_away(b)
+    s.wait_screen(f"ball-{ball}-lost", lambda sh: not b.serve_position(sh)
+                  and b.markers(sh) == markers_left, 15, f"lost with markers {markers_left}")
 
 
 def first_run(s):
     """Countdown hand-over, the look, a serve, Reset, a whole game, Exit."""
     splash, seen = start_up(s)
     b, shown = board_shown(s, splash, "board-after-countdown", 20)
-    took = shown - seen
-    if not HANDOVER_S - 0.5 <= took <= HANDOVER_S + 1.5:
-        s.fail("board-after-countdown", f"board came {took:.2f} s after the splash")
-    ok("board-after-countdown", f"{b.win} {took:.2f} s after the splash")
+    if not HANDOVER_S - 0.5 <= shown - seen <= HANDOVER_S + 1.5:
+        s.fail("board-after-countdown", f"board came {shown - seen:.2f} s after the splash")
+    ok("board-after-countdown", f"{b.win} {shown - seen:.2f} s after the splash")
 
-    shot = s.wait_for("board-look", lambda: (lambda sh: sh if not b.look_problems(sh)
-                                             else None)(b.grab()), 5, "drawn")
+    shot = s.wait_screen("board-look", lambda sh: not b.look_problems(sh), 5, "drawn")
+    zero = b.score_box(shot)
     ok("board-look", "27 green bricks, ball on the red START paddle, 3 markers, lines, "
        "score 0, light-blue picture")
-    zero = b.score_box(shot)
 
     # Before the serve the paddle stays put wherever the pointer goes.
     for x in (150, 700, 300):
@@ -651,103 +693,60 @@ def first_run(s):
             s.fail("no-steering-before-serve", f"pointer at {x}: paddle {b.paddle(s.last_shot)}")
     ok("no-steering-before-serve")
 
-    serve_and_measure(s, b)
+    b.press_paddle()
+    box = prompt(s, b, "prompt-opens")
+    ok("prompt-opens", f"{box}")
+    s.xdo("type", "m")
+    s.keys("Return")
+    s.gone("prompt-closes", lambda w: w.id == box.id)
+    follow_serve(s, b)
     shot = b.grab()
-    if b.markers(shot) != [False, True, True] or b.paddle(shot) in (None,) or \
-            b.paddle(shot)[1]:
+    if b.markers(shot) != [False, True, True] or (b.paddle(shot) or (0, True))[1]:
         s.fail("serve-marker", f"markers {b.markers(shot)}, paddle {b.paddle(shot)}")
     ok("serve-marker", "first marker gone, paddle caption empty")
 
-    # The menu stops the ball while it is open; Reset puts the board back.
+    # The open menu holds the ball where it is; Reset puts the board back.
     menu = open_menu(s, b)
     in_flight = b.ball(s.last_shot) is not None and not b.ball_home(s.last_shot)
-    click_entry(s, menu, 0)
+    s.click(*menu.entries[0])
     s.gone("menu-reset", lambda w: w.id == menu.id)
-    s.wait_for("menu-reset", lambda: (lambda sh: not b.look_problems(sh)
-                                      and b.score_box(sh) == zero)(b.grab()),
-               5, "back to the start")
+    s.wait_screen("menu-reset", lambda sh: not b.look_problems(sh) and b.score_box(sh) == zero,
+                  5, "back to the start")
     ok("menu-reset", ("ball stopped in flight" if in_flight else "ball already lost")
        + "; board back: ball and paddle home, START, 3 markers, score 0")
 
     whole_game(s, b, zero)
 
     menu = open_menu(s, b)
-    click_entry(s, menu, 1)
+    s.click(*menu.entries[1])
     s.exit_status("menu-exit")
     ok("menu-exit", "status 0")
 
 
-def open_menu(s, b):
-    before = {w.id for w in s.windows()}
-    b.click(300, 400, 3)
-    menu = s.window("menu-opens", lambda w: w.override and w.id not in before, 5, "open")
-    shot = s.grab()
-    # Two entries: two bands of text (with their mnemonics' underlines), the
-    # first (Reset) wider than the second (Exit).
-    rows = [y for y in range(menu.y + 2, menu.y + menu.h - 2)
-            if any(dark(shot.rgb(x, y)) for x in range(menu.x + 3, menu.x + menu.w - 3))]
-    bands = []
-    for y in rows:
-        if bands and y <= bands[-1][1] + 3:
-            bands[-1][1] = y
-        else:
-            bands.append([y, y])
-    widths = []
-    for top, bottom in bands:
-        xs = [x for x in range(menu.x + 3, menu.x + menu.w - 3)
-              for y in range(top, bottom + 1) if dark(shot.rgb(x, y))]
-        widths.append(max(xs) - min(xs))
-    if len(bands) != 2 or widths[0] <= widths[1]:
-        s.fail("menu-opens", f"menu {menu} shows text bands {bands} of widths {widths}")
-    menu.bands = bands
-    ok("menu-opens", f"{menu} with two entries")
-    return menu
-
-
-def click_entry(s, menu, index):
-    top, bottom = menu.bands[index]
-    s.click(menu.x + menu.w // 2, (top + bottom) // 2)
-
-
-def wait_ball_lost(s, b, check, markers):
-    s.wait_for(check, lambda: (lambda sh: not b.serve_position(sh)
-                               and b.markers(sh) == markers)(b.grab()),
-               15, f"lost with markers {markers}")
-
-
-def hold_away(b):
-    # Far right, and twice, so the board hears a move; the balls come down on the left.
-    b.move(850, 400)
-    b.move(860, 400)
-
-
 def whole_game(s, b, zero):
     b.press_paddle()
-    prompt = s.window("new-game-prompt", lambda w: w.title == "Tamborel" and w.id != b.win.id
-                      and not w.override, 5, "asking for the difficulty again")
+    box = prompt(s, b, "new-game-prompt", "asking for the difficulty again")
     s.keys("Return")  # the default answer
-    s.gone("new-game-prompt", lambda w: w.id == prompt.id)
+    s.gone("new-game-prompt", lambda w: w.id == box.id)
     ok("new-game-prompt", "after Reset the next press asks again; the default answer serves")
 
-    # Steering: the paddle's left edge 700 twips (46.67 px) left of the pointer.
+    # The paddle's left edge 700 twips (46.67 px) left of the pointer.
     for x in (150, 700):
         b.move(x, 400)
-        s.wait_for("steering", lambda: (b.paddle(b.grab()) or (None,))[0] == x - 47, 3,
-                   f"at {x - 47} under the pointer at {x}")
+        s.wait_screen("steering", lambda sh: (b.paddle(sh) or (None,))[0] == x - 47, 3,
+                      f"at {x - 47} under the pointer at {x}")
     ok("steering", "paddle left edge at pointer x - 47 px")
 
-    hold_away(b)
-    wait_ball_lost(s, b, "ball-1-lost", [False, True, True])
+    lose_ball(s, b, 1, [False, True, True])
     ok("ball-1-lost", "ball and paddle home, START, two markers left")
-    for ball, markers in ((2, [False, False, True]), (3, [False, False, False])):
+    for ball, markers_left in ((2, [False, False, True]), (3, [False, False, False])):
         b.press_paddle()
-        s.wait_for(f"ball-{ball}-served", lambda: (b.paddle(b.grab()) or (0, True))[1] is False,
-                   5, "in play")
+        s.wait_screen(f"ball-{ball}-served", lambda sh: (b.paddle(sh) or (0, True))[1] is False,
+                      5, "in play")
         if dialogs(s, b):
             s.fail(f"ball-{ball}-served", f"a dialog opened: {dialogs(s, b)}")
-        hold_away(b)
-        wait_ball_lost(s, b, f"ball-{ball}-lost", markers)
-        ok(f"ball-{ball}-lost", f"served without a prompt, lost; markers {markers}")
+        lose_ball(s, b, ball, markers_left)
+        ok(f"ball-{ball}-lost", f"served without a prompt, lost; markers {markers_left}")
 
     shot = b.grab()
     if b.bricks_shown(shot) == 27 or b.score_box(shot) == zero:
@@ -759,30 +758,29 @@ def whole_game(s, b, zero):
     ok("game-over", f"{over}")
     s.keys("Return")
     s.gone("game-over", lambda w: w.id == over.id)
-    s.wait_for("board-full-again", lambda: (lambda sh: not b.look_problems(sh)
-                                            and b.score_box(sh) == zero)(b.grab()),
-               5, "full again with three markers and score 0")
+    s.wait_screen("board-full-again", lambda sh: not b.look_problems(sh)
+                  and b.score_box(sh) == zero, 5, "full again with three markers and score 0")
     ok("board-full-again", "27 bricks, 3 markers, score 0, START")
 
 
 def second_run(s):
-    """A click on the splash frame hands over at once; a wrong answer ends the game."""
+    """A click on the logo does nothing, one on the frame hands over at once;
+    a wrong answer at the prompt ends the game."""
     splash, seen = start_up(s)
-    s.click(splash.x + 80, splash.y + 130)  # the logo: no hand-over
+    s.click(splash.x + 80, splash.y + 130)  # the logo
     time.sleep(0.4)
     if not any(w.id == splash.id for w in s.windows()):
         s.grab()
         s.fail("logo-click-ignored", "a click on the logo hid the splash")
     clicked = time.monotonic()
-    s.click(splash.x + 470, splash.y + 266)
+    s.click(splash.x + 470, splash.y + 266)  # the frame itself, beside the labels
     b, shown = board_shown(s, splash, "board-after-click", 3)
     if shown - seen > HANDOVER_S - 1.5:
-        s.fail("board-after-click", f"board came only {shown - seen:.2f} s after the splash")
+        s.fail("board-after-click", "the board came with the countdown, not the click")
     ok("board-after-click", f"{shown - clicked:.2f} s after the click on the frame")
 
     b.press_paddle()
-    s.window("refusal", lambda w: w.title == "Tamborel" and w.id != b.win.id
-             and not w.override, 5, "asking for the difficulty")
+    prompt(s, b, "refusal")
     s.xdo("type", "x")
     s.keys("Return")
     error = s.window("refusal", lambda w: w.title == "Error", 5, "showing the error box")
@@ -795,7 +793,7 @@ def second_run(s):
 
 
 def third_run(s):
-    """Closing the board's window ends the program."""
+    """Closing the board's window, as a window manager's close button does."""
     splash, _ = start_up(s)
     s.click(splash.x + 470, splash.y + 266)
     b, _ = board_shown(s, splash, "board-after-click", 3)
