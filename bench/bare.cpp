@@ -2,9 +2,12 @@
 // widget the size of the board that moves one circle by 10 pixels every 15 ms
 // and repaints only the circle's old and new areas. It opens at rest (no timer
 // running) and starts moving on a click or a key, as the game's ball starts on
-// a serve; --move starts it at once.
+// a serve; --move starts it at once. --label adds one line of text in the
+// default font: what any window with text pays for Qt's font system, which
+// the plain widget never loads.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -69,8 +72,16 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const bool moving = argc > 1 && std::strcmp(argv[1], "--move") == 0;
+    bool moving = false, label = false;
+    for (int k = 1; k < argc; ++k) {
+        moving = moving || std::strcmp(argv[k], "--move") == 0;
+        label = label || std::strcmp(argv[k], "--label") == 0;
+    }
     BareWidget w(moving);
+    if (label) {
+        auto* text = new QLabel(QStringLiteral("Balls Remaining"), &w);
+        text->move(440, 680);
+    }
     w.show();
     return QApplication::exec();
 }

@@ -1,10 +1,11 @@
 // bench-xprobe: the X side of the real-program benchmark.
 //
 //   bench-xprobe launch PROGRAM [ARGS...]
-//     Starts the program and prints "PID MS" once its first window is mapped
-//     (MS from just before the fork; -1 if none is mapped within 20 s), then
-//     waits for it and exits with its status. The map is seen as a MapNotify
-//     on the root window, so there is no polling delay in the figure.
+//     Starts the program and prints "PID MS CPU_MS" once its first window is
+//     mapped: MS from just before the fork (-1 if none is mapped within
+//     20 s), CPU_MS the CPU time its threads had used by then. Then waits for
+//     it and exits with its status. The map is seen as a MapNotify on the
+//     root window, so there is no polling delay in the figure.
 //
 //   bench-xprobe track LEFT TOP SECONDS
 //     Keeps the board's paddle under the ball for SECONDS: reads the rows just
@@ -14,6 +15,10 @@
 //     screen. A lost ball, or a game-end message, is answered as a player
 //     would: press the paddle again, dismiss the message, serve on medium.
 //     Prints "moves=N reserves=N".
+//
+//   bench-xprobe lose LEFT TOP SECONDS
+//     Steers the paddle away from the ball until it is lost and back on its
+//     serve spot; prints "lost_ms=MS" (-1 if that took over SECONDS).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -24,6 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -37,6 +44,19 @@ double nowMs() {
 void sleepMs(int ms) {
     timespec ts{ms / 1000, (ms % 1000) * 1000000L};
     nanosleep(&ts, nullptr);
+}
+
+// CPU time of all the process's threads so far, in ms.
+double cpuMs(pid_t pid) {
+    double ns = 0;
+    std::error_code ec;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        double run = 0;
+        if (in >> run) ns += run;
+    }
+    return ns / 1e6;
 }
 
 int launch(char** argv) {
@@ -66,13 +86,13 @@ int launch(char** argv) {
         if (mapped >= 0) break;
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
-            std::printf("%d -1\n", static_cast<int>(pid));
+            std::printf("%d -1 -1\n", static_cast<int>(pid));
             return 1;
         }
         pollfd p{ConnectionNumber(d), POLLIN, 0};
         poll(&p, 1, 50);
     }
-    std::printf("%d %.1f\n", static_cast<int>(pid), mapped);
+    std::printf("%d %.1f %.1f\n", static_cast<int>(pid), mapped, cpuMs(pid));
     std::fflush(stdout);
     XCloseDisplay(d);
     int status = 0;
@@ -183,14 +203,55 @@ int track(int left, int top, double seconds) {
     return 0;
 }
 
+int lose(int left, int top, double seconds) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        std::fprintf(stderr, "bench-xprobe: cannot open the display\n");
+        return 2;
+    }
+    const double start = nowMs();
+    int pointer = -1;
+    double still = -1;
+    while (nowMs() - start < seconds * 1000) {
+        const Ball b = findBall(d, left, top);
+        const double t = nowMs();
+        const bool atServe = b.seen && b.left == kServeLeft && b.top == kServeTop;
+        if (atServe) {
+            if (still < 0) still = t;
+            if (t - still > 500) {
+                std::printf("lost_ms=%.0f\n", still - start);
+                XCloseDisplay(d);
+                return 0;
+            }
+        } else {
+            still = -1;
+        }
+        // The paddle on the far side of the board from the ball.
+        const int away = b.seen && b.left < kBoardWidth / 2 ? kBoardWidth - 30 : 30;
+        if (!atServe && away != pointer) {
+            pointer = away;
+            XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, left + pointer,
+                         top + kPointerY);
+            XFlush(d);
+        }
+        sleepMs(5);
+    }
+    std::printf("lost_ms=-1\n");
+    XCloseDisplay(d);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "launch") == 0) return launch(argv + 2);
     if (argc == 5 && std::strcmp(argv[1], "track") == 0)
         return track(std::atoi(argv[2]), std::atoi(argv[3]), std::atof(argv[4]));
+    if (argc == 5 && std::strcmp(argv[1], "lose") == 0)
+        return lose(std::atoi(argv[2]), std::atoi(argv[3]), std::atof(argv[4]));
     std::fprintf(stderr,
                  "usage: bench-xprobe launch PROGRAM [ARGS...]\n"
-                 "       bench-xprobe track LEFT TOP SECONDS\n");
+                 "       bench-xprobe track LEFT TOP SECONDS\n"
+                 "       bench-xprobe lose LEFT TOP SECONDS\n");
     return 2;
 }
