@@ -57,6 +57,12 @@ class CheckFailed(Exception):
 # list the top-level windows with their titles, and send WM_DELETE_WINDOW.
 
 
+class XError(RuntimeError):
+    def __init__(self, code, opcode):
+        super().__init__(f"X error {code} for request {opcode}")
+        self.code = code
+
+
 class X:
     def __init__(self, display):
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -102,7 +108,7 @@ class X:
             if head[0] == 1:
                 return head + self._read(struct.unpack_from("<I", head, 4)[0] * 4)
             if head[0] == 0:
-                raise RuntimeError(f"X error {head[1]} for request {head[10]}")
+                raise XError(head[1], head[10])
             # An event (MappingNotify reaches every client): not ours.
 
     def atom(self, name):
@@ -128,13 +134,18 @@ class X:
         """The viewable top-level windows, bottom to top."""
         found = []
         for w in self._children(self.root):
-            self._request(3, 0, struct.pack("<I", w))
-            attrs = self._reply()
-            if attrs[26] != 2:  # not viewable
-                continue
-            self._request(14, 0, struct.pack("<I", w))
-            x, y, width, height = struct.unpack_from("<hhHH", self._reply(), 12)
-            title = self.property(w, "_NET_WM_NAME") or self.property(w, "WM_NAME") or b""
+            try:
+                self._request(3, 0, struct.pack("<I", w))
+                attrs = self._reply()
+                if attrs[26] != 2:  # not viewable
+                    continue
+                self._request(14, 0, struct.pack("<I", w))
+                x, y, width, height = struct.unpack_from("<hhHH", self._reply(), 12)
+                title = self.property(w, "_NET_WM_NAME") or self.property(w, "WM_NAME") or b""
+            except XError as e:
+                if e.code == 3:  # BadWindow: it closed while we looked
+                    continue
+                raise
             found.append(Window(w, title.decode("utf-8", "replace"), x, y, width, height,
                                 bool(attrs[27])))
         return found
