@@ -315,7 +315,9 @@ TEST(Game, FromTheFirstServeToTheGameEnd) {
                 ASSERT_EQ(g.board.s, 10 * hidden);
                 ASSERT_EQ(g.board.Label2.Caption.get(), std::to_string(10 * hidden));
             }
-            if (ending.empty()) EXPECT_EQ(g.board.t, balls);
+            if (ending.empty()) {
+                EXPECT_EQ(g.board.t, balls);
+            }
         }
         if (ending.empty()) g.press();  // the press after the third ball
         EXPECT_EQ(ending, "CONGRATS!!!\rYour Score is:  " + std::to_string(scoreAtEnd));

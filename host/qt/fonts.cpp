@@ -1,6 +1,7 @@
 #include "fonts.h"
 
 #include <QFontDatabase>
+#include <QSet>
 #include <QStringList>
 
 #include <cmath>
@@ -30,15 +31,29 @@ const std::map<std::string, QStringList>& fallbacks() {
     };
     return lists;
 }
+// The installed families, read once: each hasFamily() call would ask
+// fontconfig to resolve aliases again, which dominates start-up.
+bool installed(const QString& family) {
+    static const QSet<QString> families = [] {
+        QSet<QString> set;
+        for (QString f : QFontDatabase::families()) {
+            const qsizetype foundry = f.indexOf(QLatin1String(" ["));  // "Z003 [urw]"
+            if (foundry > 0) f.truncate(foundry);
+            set.insert(f.toCaseFolded());
+        }
+        return set;
+    }();
+    return families.contains(family.toCaseFolded());
+}
 }  // namespace
 
 QString resolvedFamily(const std::string& family) {
     const QString name = QString::fromStdString(family);
-    if (QFontDatabase::hasFamily(name)) return name;
+    if (installed(name)) return name;
     const auto it = fallbacks().find(family);
     if (it != fallbacks().end()) {
         for (const QString& candidate : it->second)
-            if (QFontDatabase::hasFamily(candidate)) return candidate;
+            if (installed(candidate)) return candidate;
     }
     return QStringLiteral("DejaVu Sans");
 }

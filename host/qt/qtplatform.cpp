@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "formwidget.h"
 
@@ -22,7 +23,10 @@ QtPlatform::QtPlatform(int& argc, char** argv) : m_app(argc, argv), m_host(*this
     QApplication::setApplicationName(QStringLiteral("Tamborel"));
     // The desktop entry's name, so that shells match the window to its icon.
     QApplication::setDesktopFileName(QStringLiteral("io.github.tamborel.Tamborel"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tamborel")));
+    // Looking the icon up in the theme is slow; the splash shows none anyway.
+    QTimer::singleShot(0, &m_app, [] {
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tamborel")));
+    });
     m_clock.setScheduler(&m_host.scheduler());
 }
 
