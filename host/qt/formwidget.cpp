@@ -105,8 +105,7 @@ private:
 // Space while it has the focus.
 class ButtonWidget : public QPushButton {
 public:
-    ButtonWidget(CommandButton& button, Host& host, QWidget* parent)
-        : QPushButton(parent), m_button(button) {
+    ButtonWidget(CommandButton& button, Host& host, QWidget* parent) : QPushButton(parent) {
         setFont(resolveFont(button.Font));
         setText(QString::fromStdString(button.Caption.get()));
         setFocusPolicy(Qt::StrongFocus);
@@ -144,7 +143,6 @@ protected:
     }
 
 private:
-    CommandButton& m_button;
     QColor m_face;
 };
 
@@ -368,6 +366,7 @@ void FormWidget::controlChanged(Control& control, Prop prop) {
             if (control.kind() == Kind::Label) {
                 static_cast<QLabel*>(w)->setText(
                     displayText(static_cast<Label&>(control).Caption.get()));
+                placeChild(control, w);  // a label sized to its text may grow
             } else if (control.kind() == Kind::CommandButton) {
                 static_cast<QPushButton*>(w)->setText(
                     QString::fromStdString(static_cast<CommandButton&>(control).Caption.get()));
