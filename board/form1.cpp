@@ -206,11 +206,16 @@ bool Form1::inBrickWindow(host::Int16 k) {
     return Shape2.Top < below && Shape2.Left > leftBound && Shape2.Left < rightBound;
 }
 
-// A horizontal overlap of ball and paddle above 255 twips.
+// The paddle window's bounds: the ball is in it strictly between them, that
+// is with a horizontal overlap of ball and paddle above 255 twips.
+Form1::Bounds Form1::paddleWindow() {
+    const float paddle = Command1.Left;
+    return {paddle - 120.0f, paddle + 1560.0f};
+}
+
 bool Form1::inPaddleWindow() {
-    const float leftBound = Command1.Left - 120.0f;
-    const float rightBound = Command1.Left + 1560.0f;
-    return Shape2.Left > leftBound && Shape2.Left < rightBound;
+    const Bounds window = paddleWindow();
+    return Shape2.Left > window.left && Shape2.Left < window.right;
 }
 
 void Form1::enableOnly(host::Timer& mover) {
@@ -275,8 +280,9 @@ void Form1::Timer6_Timer() {
         }
     }
 
-    if (Shape2.Top > 9360.0f &&
-        (Shape2.Left < Command1.Left - 120.0f || Shape2.Left > Command1.Left + 1560.0f)) {
+    // Lost outside the paddle window; a ball exactly on a bound is neither.
+    const Bounds paddle = paddleWindow();
+    if (Shape2.Top > 9360.0f && (Shape2.Left < paddle.left || Shape2.Left > paddle.right)) {
         Beep();
         Beep();
         Beep();

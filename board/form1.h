@@ -50,7 +50,11 @@ public:
     void ResetForServe();
 
 private:
+    struct Bounds {
+        float left, right;
+    };
     bool inBrickWindow(host::Int16 k);
+    Bounds paddleWindow();
     bool inPaddleWindow();
     void enableOnly(host::Timer& mover);
 };

@@ -43,7 +43,11 @@ void Scheduler::runPeriod(long long period) {
     const long long now = period * kPeriod;
     m_inPeriod = true;
     m_periodStartMs = now;
-    for (Timer* timer : m_timers) {
+    // By index over the timers there were as the period began: a handler may
+    // create a form, whose timers join the list (and may move it) meanwhile.
+    const std::size_t count = m_timers.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        Timer* timer = m_timers[k];
         if (!timer->Enabled || timer->m_nextDueMs > now) continue;
         // Step from the due time, not from now, so long intervals do not drift;
         // a tick that fell too far behind is dropped.
@@ -74,7 +78,9 @@ void Scheduler::resume() {
     // The real time, not the start of a period that a dialog interrupted.
     const long long now = floorToPeriod(m_clock.nowMs());
     for (Timer* timer : m_timers) {
-        if (timer->Enabled && timer->m_nextDueMs <= now)
+        // A timer still to tick in the period a dialog interrupted keeps that tick.
+        const bool dueThisPeriod = m_inPeriod && timer->m_nextDueMs <= m_periodStartMs;
+        if (timer->Enabled && timer->m_nextDueMs <= now && !dueThisPeriod)
             timer->m_nextDueMs = now + effectiveIntervalMs(*timer);
     }
     if (!m_inPeriod) rearm();

@@ -97,7 +97,7 @@ TEST(Scheduler, TimingRules) {
              r.tick(1);
          },
          ""},
-        {"ticks that fall due while a dialog is open are dropped",
+        {"a timer due in the period that a dialog interrupted still ticks",
          [](Rig& r) {
              r.form.work[0] = [&r] {
                  if (r.form.log == "A") r.form.msgBox();
@@ -109,7 +109,7 @@ TEST(Scheduler, TimingRules) {
              r.form.A.Enabled = r.form.B.Enabled = true;
              r.tick(1);
          },
-         "A"},
+         "AB"},
     };
     for (const Case& c : cases) {
         Rig r;
@@ -127,10 +127,36 @@ TEST(Scheduler, DialogTimeIsNotMadeUpAfterwards) {
         if (e.type == ScriptEvent::Type::MsgBox) r.tick(5);
     };
     r.form.A.Enabled = r.form.B.Enabled = true;
-    r.tick(1);  // A opens the box; B's tick in that period and five periods pass
-    EXPECT_EQ(r.form.log, "A");
+    r.tick(1);  // A opens the box, five periods pass, then B takes its tick
+    EXPECT_EQ(r.form.log, "AB");
+    r.tick(1);  // the five periods' ticks are dropped, not made up
+    EXPECT_EQ(r.form.log, "ABAB");
+}
+
+// A form with many timers, created from inside a tick, as the splash's
+// countdown creates the board.
+class Crowd : public host::Form {
+public:
+    explicit Crowd(host::Host& host) : Form(host) {
+        for (host::Timer& t : timers) add(t, "T");
+    }
+    host::Timer timers[40];
+};
+
+TEST(Scheduler, AFormCreatedDuringAPeriodJoinsFromTheNext) {
+    Rig r;
+    r.form.work[0] = [&r] { r.host.form<Crowd>().timers[0].Enabled = true; };
+    r.form.A.Enabled = r.form.C.Enabled = true;
+    int crowdTicks = 0;
+    r.form.work[2] = [&] {
+        if (r.host.findForm<Crowd>() && r.host.findForm<Crowd>()->timers[0].onTimer == nullptr)
+            r.host.findForm<Crowd>()->timers[0].onTimer = [&crowdTicks] { ++crowdTicks; };
+    };
     r.tick(1);
-    EXPECT_EQ(r.form.log, "AAB");
+    EXPECT_EQ(r.form.log, "AC");
+    EXPECT_EQ(crowdTicks, 0);
+    r.tick(1);
+    EXPECT_EQ(crowdTicks, 1);
 }
 
 TEST(Scheduler, IdleClockIsNeverWoken) {

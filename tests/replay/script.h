@@ -21,7 +21,8 @@ constexpr int kOk = 0;         // the script ran to its end, or the program ende
 constexpr int kMalformed = 2;  // a malformed line; everything before it has run
 
 // The longest line read, without its line feed; a longer one is malformed.
-constexpr long long kMaxLineBytes = 4096;
+// Room for an answer as long as any paste a player could make.
+constexpr long long kMaxLineBytes = 16LL << 20;
 // The largest count `tick N` accepts.
 constexpr long long kMaxTicks = 10'000'000;
 

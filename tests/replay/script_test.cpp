@@ -102,9 +102,15 @@ TEST(Script, HostileBytes) {
     // nothing of it runs; a line of exactly the limit is read whole.
     const std::string longest(replay::kMaxLineBytes, '#');
     EXPECT_EQ(replayText(longest + "\nstate").status, replay::kOk);
-    const Result huge = replayText("state\n" + std::string(3'000'000, 'x') + "\nstate");
+    const Result huge =
+        replayText("state\n" + std::string(replay::kMaxLineBytes + 1, 'x') + "\nstate");
     EXPECT_EQ(huge.status, replay::kMalformed);
-    EXPECT_EQ(huge.err, "replay: line 2: longer than 4096 bytes\n");
+    EXPECT_EQ(huge.err, "replay: line 2: longer than 16777216 bytes\n");
+
+    // An answer of a hundred thousand characters is a long line, not a bad one.
+    const Result paste = replayText("answer \"" + std::string(100000, 'e') + "\"\npress\nstate");
+    EXPECT_EQ(paste.status, replay::kOk);
+    EXPECT_NE(paste.out.find("msgbox title=\"Error\""), std::string::npos);
 
     const Result binary = replayText(std::string("\0\xff\x01 press", 9));
     EXPECT_EQ(binary.status, replay::kMalformed);
