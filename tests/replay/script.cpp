@@ -391,37 +391,7 @@ private:
         m_out << line << '\n';
     }
 
-    void printState() {
-        const Form1& b = m_board;
-        std::string line = "state ball=";
-        putNumber(line, b.Shape2.Left);
-        line += ',';
-        putNumber(line, b.Shape2.Top);
-        line += " paddle=";
-        putNumber(line, b.Command1.Left);
-        line += ',';
-        putNumber(line, b.Command1.Top);
-        line += " timers=";
-        for (const host::Timer* t :
-             {&b.Timer1, &b.Timer2, &b.Timer3, &b.Timer4, &b.Timer5, &b.Timer6})
-            line += t->Enabled ? '1' : '0';
-        line += " ud=";
-        putText(line, b.ud);
-        const std::pair<const char*, const host::Int16*> ints[] = {
-            {" i=", &b.i}, {" j=", &b.j}, {" s=", &b.s}, {" t=", &b.t}, {" sp=", &b.sp}};
-        for (const auto& [label, v] : ints) line += label + std::to_string(int(*v));
-        line += " level=";
-        putText(line, b.level);
-        line += " caption=";
-        putText(line, b.Command1.Caption.get());
-        line += " score=";
-        putText(line, b.Label2.Caption.get());
-        line += " bricks=";
-        for (const host::Shape& brick : b.Shape1) line += brick.Visible ? '1' : '0';
-        line += " markers=";
-        for (const host::Shape& marker : b.Shape3) line += marker.Visible ? '1' : '0';
-        m_out << line << '\n';
-    }
+    void printState() { m_out << stateLine(m_board) << '\n'; }
 
     std::ostream& m_out;
     host::ScriptedPlatform m_platform;
@@ -454,6 +424,42 @@ bool skipped(std::string_view line) {
 }
 
 }  // namespace
+
+std::string quoted(std::string_view text) {
+    std::string line;
+    putText(line, text);
+    return line;
+}
+
+std::string stateLine(const Form1& b) {
+    std::string line = "state ball=";
+    putNumber(line, b.Shape2.Left);
+    line += ',';
+    putNumber(line, b.Shape2.Top);
+    line += " paddle=";
+    putNumber(line, b.Command1.Left);
+    line += ',';
+    putNumber(line, b.Command1.Top);
+    line += " timers=";
+    for (const host::Timer* t : {&b.Timer1, &b.Timer2, &b.Timer3, &b.Timer4, &b.Timer5, &b.Timer6})
+        line += t->Enabled ? '1' : '0';
+    line += " ud=";
+    putText(line, b.ud);
+    const std::pair<const char*, const host::Int16*> ints[] = {
+        {" i=", &b.i}, {" j=", &b.j}, {" s=", &b.s}, {" t=", &b.t}, {" sp=", &b.sp}};
+    for (const auto& [label, v] : ints) line += label + std::to_string(int(*v));
+    line += " level=";
+    putText(line, b.level);
+    line += " caption=";
+    putText(line, b.Command1.Caption.get());
+    line += " score=";
+    putText(line, b.Label2.Caption.get());
+    line += " bricks=";
+    for (const host::Shape& brick : b.Shape1) line += brick.Visible ? '1' : '0';
+    line += " markers=";
+    for (const host::Shape& marker : b.Shape3) line += marker.Visible ? '1' : '0';
+    return line;
+}
 
 int run(std::istream& script, std::ostream& out, std::ostream& err) {
     Runner runner(out);

@@ -12,7 +12,10 @@
 // a bad line is reported with its number instead of being run.
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
+
+class Form1;
 
 namespace replay {
 
@@ -32,5 +35,10 @@ constexpr long long kMaxTicks = 10'000'000;
 // run-time error (`error MESSAGE`).
 int run(std::istream& script, std::ostream& out, std::ostream& err);
 int run(std::string_view script, std::ostream& out, std::ostream& err);
+
+// TEXT in the script's own quoting, with its escapes, so that it reads back.
+std::string quoted(std::string_view text);
+// The board's `state` line, as the `state` command prints it.
+std::string stateLine(const Form1& board);
 
 }  // namespace replay

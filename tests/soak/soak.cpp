@@ -20,13 +20,13 @@
 #include "host/host.h"
 #include "host/scripted.h"
 
-#ifdef TAMBOREL_SOAK_REPLAY
 #include "script.h"
-#endif
 
 namespace {
 
 using host::ScriptEvent;
+using replay::quoted;
+using replay::stateLine;
 
 // splitmix64: the same stream from the same seed with every compiler and
 // library, which the standard distributions do not promise.
@@ -53,33 +53,6 @@ private:
     std::uint64_t m_state;
 };
 
-// TEXT in the replay script's quoting.
-std::string quoted(std::string_view text) {
-    std::string s = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '\\':
-                s += "\\\\";
-                break;
-            case '"':
-                s += "\\\"";
-                break;
-            case '\r':
-                s += "\\r";
-                break;
-            case '\n':
-                s += "\\n";
-                break;
-            case '\t':
-                s += "\\t";
-                break;
-            default:
-                s += c;
-        }
-    }
-    return s + '"';
-}
-
 // A position as a script line takes it: plain decimal digits, never an
 // exponent, and enough of them to give back the same float.
 std::string decimal(float v) {
@@ -91,28 +64,6 @@ std::string decimal(float v) {
         if (back == v) break;
     }
     return buf;
-}
-
-// The state line in the replay tool's own format, to compare with its output.
-std::string stateLine(const Form1& b) {
-    const auto num = [](float v) {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-        return std::string(buf);
-    };
-    std::string line = "state ball=" + num(b.Shape2.Left) + "," + num(b.Shape2.Top) +
-                       " paddle=" + num(b.Command1.Left) + "," + num(b.Command1.Top) + " timers=";
-    for (const host::Timer* t : {&b.Timer1, &b.Timer2, &b.Timer3, &b.Timer4, &b.Timer5, &b.Timer6})
-        line += t->Enabled ? '1' : '0';
-    line += " ud=" + quoted(b.ud) + " i=" + std::to_string(int(b.i)) +
-            " j=" + std::to_string(int(b.j)) + " s=" + std::to_string(int(b.s)) +
-            " t=" + std::to_string(int(b.t)) + " sp=" + std::to_string(int(b.sp)) +
-            " level=" + quoted(b.level) + " caption=" + quoted(b.Command1.Caption.get()) +
-            " score=" + quoted(b.Label2.Caption.get()) + " bricks=";
-    for (const host::Shape& brick : b.Shape1) line += brick.Visible ? '1' : '0';
-    line += " markers=";
-    for (const host::Shape& marker : b.Shape3) line += marker.Visible ? '1' : '0';
-    return line;
 }
 
 // One run of the program: a new one starts whenever the last one ended.
@@ -773,7 +724,6 @@ private:
     // Runs the log so far through the replay tool's own runner and compares
     // where it ends with where the soak is: the scripts it prints must hold.
     void replaySegment() {
-#ifdef TAMBOREL_SOAK_REPLAY
         ++m_stats.checkedReplays;
         std::ostringstream out, err;
         const int status = replay::run(std::string_view(script()), out, err);
@@ -796,7 +746,6 @@ private:
                       << "\n  " << err.str() << '\n';
             if (m_violations <= kFullReports) std::cout << script();
         }
-#endif
     }
 
     struct Seen {
@@ -852,10 +801,6 @@ int main(int argc, char** argv) {
         } else if (arg == "--stats") {
             stats = true;
         } else if (arg == "--check-replay") {
-#ifndef TAMBOREL_SOAK_REPLAY
-            std::cerr << "tamborel-soak: built without the replay runner\n";
-            return 2;
-#endif
             checkReplay = true;
         } else {
             return usage();
