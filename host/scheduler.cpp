@@ -9,9 +9,10 @@ namespace host {
 
 namespace {
 constexpr long long kPeriod = Scheduler::kCommonPeriodMs;
+// Clocks start at 0, so times are never negative.
 long long floorToPeriod(long long ms) {
     return ms / kPeriod * kPeriod;
-}  // clocks start at 0
+}
 }  // namespace
 
 Scheduler::Scheduler(Host& host, Clock& clock) : m_host(host), m_clock(clock) {}
