@@ -16,6 +16,7 @@
 #include "fonts.h"
 #include "host/controls.h"
 #include "host/host.h"
+#include "pictures.h"
 
 namespace host::qt {
 
@@ -179,7 +180,7 @@ public:
     ImageWidget(const Image& image, QWidget* parent)
         : Swallowing<QWidget>(parent),
           m_image(image),
-          m_pixmap(QString::fromStdString(image.Picture)) {}
+          m_pixmap(takePicture(QString::fromStdString(image.Picture))) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -276,10 +277,7 @@ FormWidget::FormWidget(Form& form, Host& host) : m_form(form), m_host(host) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     const QSize client(px(form.ClientWidth), px(form.ClientHeight));
-    if (!form.Picture.empty()) {
-        const QImage picture(QString::fromStdString(form.Picture));
-        m_picture = QPixmap::fromImage(picture);
-    }
+    if (!form.Picture.empty()) m_picture = takePicture(QString::fromStdString(form.Picture));
     if (form.BorderStyle == BorderStyle::FixedDialog) setFixedSize(client);
     if (form.StartUpPosition == StartPosition::CenterScreen) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "formwidget.h"
+#include "pictures.h"
 
 namespace host::qt {
 
@@ -15,6 +16,33 @@ namespace {
 QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Work that the first frame does not need, run once that frame is on screen:
+// after the first window's first paint, and a short rest in which the event
+// loop sends the frame to the display server.
+class AfterFirstFrame : public QObject {
+public:
+    explicit AfterFirstFrame(QWidget* window) : QObject(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        watched->removeEventFilter(this);
+        constexpr int kRestMs = 20;
+        QTimer::singleShot(kRestMs, this, [this] {
+            // Slow (the icon themes are searched), and the splash shows no icon.
+            QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tamborel")));
+            // A turn of the event loop between the two, for any input waiting.
+            QTimer::singleShot(0, this, [this] {
+                decodePicturesAhead();
+                deleteLater();
+            });
+        });
+        return false;
+    }
+};
 }  // namespace
 
 QtPlatform::QtPlatform(int& argc, char** argv) : m_app(argc, argv), m_host(*this, m_clock) {
@@ -23,10 +51,6 @@ QtPlatform::QtPlatform(int& argc, char** argv) : m_app(argc, argv), m_host(*this
     QApplication::setApplicationName(QStringLiteral("Tamborel"));
     // The desktop entry's name, so that shells match the window to its icon.
     QApplication::setDesktopFileName(QStringLiteral("io.github.tamborel.Tamborel"));
-    // Looking the icon up in the theme is slow; the splash shows none anyway.
-    QTimer::singleShot(0, &m_app, [] {
-        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tamborel")));
-    });
     m_clock.setScheduler(&m_host.scheduler());
 }
 
@@ -50,6 +74,7 @@ FormWidget* QtPlatform::widgetFor(const Form& form) const {
 
 void QtPlatform::attach(Form& form) {
     m_widgets.push_back(std::make_unique<FormWidget>(form, m_host));
+    if (m_widgets.size() == 1) new AfterFirstFrame(m_widgets.back().get());
 }
 
 QWidget* QtPlatform::dialogParent() const {
