@@ -60,6 +60,13 @@ public:
     Property<bool> Visible{this, Prop::Visible, true};
 
     RectF bounds() const override { return {Left, Top, Width, Height}; }
+    // Places the control in one call, as a form's constructor lays it out.
+    void Move(float left, float top, float width, float height) {
+        Left = left;
+        Top = top;
+        Width = width;
+        Height = height;
+    }
 
 protected:
     using Control::Control;

@@ -74,8 +74,10 @@ struct Program {
     Form1& board = host.form<Form1>();
 };
 
-constexpr float kServeBallLeft = 6840, kServeBallTop = 9360;
-constexpr float kServePaddleLeft = 6120, kServePaddleTop = 9720;
+// The board's own serve spots: the board tests hold them to the layout.
+constexpr float kServeBallLeft = Form1::kBallServeLeft, kServeBallTop = Form1::kBallServeTop;
+constexpr float kServePaddleLeft = Form1::kPaddleServeLeft,
+                kServePaddleTop = Form1::kPaddleServeTop;
 constexpr long long kPeriod = host::Scheduler::kCommonPeriodMs;
 // A script line longer than this is not read back by the replay tool.
 constexpr std::size_t kScriptLineBytes = 4000;
