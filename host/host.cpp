@@ -18,8 +18,7 @@ private:
 };
 }  // namespace
 
-Host::Host(Platform& platform, Clock& clock)
-    : m_platform(platform), m_clock(clock), m_scheduler(*this, clock) {}
+Host::Host(Platform& platform, Clock& clock) : m_platform(platform), m_scheduler(*this, clock) {}
 
 Host::~Host() {
     m_scheduler.stop();

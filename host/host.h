@@ -23,7 +23,6 @@ public:
     Host& operator=(const Host&) = delete;
 
     Platform& platform() { return m_platform; }
-    Clock& clock() { return m_clock; }
     Scheduler& scheduler() { return m_scheduler; }
 
     // The form of type T, created on first use: each form exists once, as the
@@ -86,7 +85,6 @@ private:
     void fail(const std::string& message);
 
     Platform& m_platform;
-    Clock& m_clock;
     Scheduler m_scheduler;
     std::vector<std::unique_ptr<Form>> m_forms;
     int m_depth = 0;

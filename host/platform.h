@@ -41,14 +41,4 @@ public:
     virtual void end(int status) = 0;
 };
 
-// The scheduler's time source: real time in the program, a manual one in tests.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual long long nowMs() const = 0;
-    // The scheduler's next due time in ms, or -1 while no timer is enabled, in
-    // which case the clock must not wake the program at all.
-    virtual void wakeAt(long long dueMs) = 0;
-};
-
 }  // namespace host

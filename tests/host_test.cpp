@@ -45,7 +45,7 @@ struct Rig {
     host::Host host{platform, clock};
     Clockwork& form = host.form<Clockwork>();
 
-    void tick(long long n = 1) { clock.advance(host.scheduler(), n); }
+    void tick(long long n = 1) { clock.advance(n); }
 };
 
 TEST(Scheduler, DueTimersTickOncePerPeriodInCreationOrder) {
@@ -163,9 +163,9 @@ TEST(Scheduler, IdleClockIsNeverWoken) {
     Rig r;
     EXPECT_EQ(r.clock.wakeMs(), -1);
     r.form.B.Enabled = true;
-    EXPECT_EQ(r.clock.wakeMs(), host::Scheduler::kCommonPeriodMs);
+    EXPECT_EQ(r.clock.wakeMs(), host::kCommonPeriodMs);
     r.tick(4);
-    EXPECT_EQ(r.clock.wakeMs(), 5 * host::Scheduler::kCommonPeriodMs);
+    EXPECT_EQ(r.clock.wakeMs(), 5 * host::kCommonPeriodMs);
     r.form.B.Enabled = false;
     EXPECT_EQ(r.clock.wakeMs(), -1);
 }
@@ -175,7 +175,7 @@ TEST(Scheduler, LongIntervalsDoNotDrift) {
     r.form.A.Interval = 1000;
     r.form.A.Enabled = true;
     // 100 s and a period: 1000 is no multiple of 15, yet exactly 100 ticks.
-    r.tick(100000 / host::Scheduler::kCommonPeriodMs + 1);
+    r.tick(100000 / host::kCommonPeriodMs + 1);
     EXPECT_EQ(r.form.log.size(), 100u);
 }
 

@@ -27,12 +27,10 @@ QtPlatform::QtPlatform(int& argc, char** argv) : m_app(argc, argv), m_host(*this
     QTimer::singleShot(0, &m_app, [] {
         QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tamborel")));
     });
-    m_clock.setScheduler(&m_host.scheduler());
 }
 
 QtPlatform::~QtPlatform() {
     m_host.scheduler().stop();
-    m_clock.setScheduler(nullptr);
     m_widgets.clear();
 }
 

@@ -276,7 +276,7 @@ private:
     void tick(const Args& a) {
         if (a.words.size() > 1) a.arity(1);
         const long long n = a.words.empty() ? 1 : parseInteger(a.words[0], 1, kMaxTicks);
-        m_clock.advance(m_host.scheduler(), n);
+        m_clock.advance(n);
     }
     void move(const Args& a) {
         a.arity(1);
