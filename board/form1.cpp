@@ -103,7 +103,6 @@ Form1::Form1(host::Host& host) : Form(host) {
     }
 
     mnumenu.Caption = "Menu";
-    mnumenu.Visible = false;  // opens only as a popup
     mnures.Caption = "&Reset";
     mnures.onClick = [this] { mnures_Click(); };
     mnuex.Caption = "E&xit";
