@@ -74,15 +74,7 @@ QStringList explain(const Watch& w, const QString& fatal) {
     const QString display = env("DISPLAY");
     const QString wayland = env("WAYLAND_DISPLAY");
     const QString platform = env("QT_QPA_PLATFORM");
-    if (w.xcbNoDisplay) {
-        if (display.isEmpty()) {
-            return {QStringLiteral("cannot open a display: DISPLAY is not set"),
-                    wayland.isEmpty()
-                        ? QStringLiteral("start the game in a desktop session, or set DISPLAY "
-                                         "to a running X server")
-                        : QStringLiteral("WAYLAND_DISPLAY is set, but only X is supported here: "
-                                         "check that Xwayland runs and DISPLAY is set")};
-        }
+    if (w.xcbNoDisplay && !display.isEmpty()) {
         return {QStringLiteral("cannot open display %1").arg(quoted(display)),
                 QStringLiteral("check that an X server runs there and lets this user in "
                                "(DISPLAY, XAUTHORITY)")};
@@ -93,10 +85,18 @@ QStringList explain(const Watch& w, const QString& fatal) {
                 QStringLiteral("check that a compositor runs there (WAYLAND_DISPLAY, "
                                "XDG_RUNTIME_DIR), or set QT_QPA_PLATFORM=xcb")};
     }
-    const QString where = platform.isEmpty() ? QStringLiteral(
-                                                   "check XDG_SESSION_TYPE, or set "
-                                                   "QT_QPA_PLATFORM")
-                                             : QStringLiteral("check QT_QPA_PLATFORM");
+    if (w.xcbNoDisplay) {
+        return {QStringLiteral("cannot open a display: DISPLAY is not set"),
+                wayland.isEmpty()
+                    ? QStringLiteral("start the game in a desktop session, or set DISPLAY to a "
+                                     "running X server")
+                    : QStringLiteral("WAYLAND_DISPLAY is set, but X was tried: set DISPLAY for "
+                                     "Xwayland, or QT_QPA_PLATFORM=wayland")};
+    }
+    // Where the platform's name came from.
+    QString where = QStringLiteral("check QT_QPA_PLATFORM");
+    if (platform.isEmpty())
+        where = QStringLiteral("check XDG_SESSION_TYPE, or set QT_QPA_PLATFORM");
     if (!w.failed.isEmpty()) {
         return {QStringLiteral("cannot start the platform %1").arg(quoted(w.failed)),
                 where + QStringLiteral(" and what that platform needs")};
