@@ -19,6 +19,8 @@ namespace {
 // Qt draws into images of the screen's format, and has none below 15 bits.
 constexpr int kMinScreenDepth = 15;
 constexpr double kMinScale = 0.1, kMaxScale = 10;
+// Start-up says a few lines at most; a flood of them is not worth keeping.
+constexpr std::size_t kHeldLimit = 200;
 
 void say(const QString& line) {
     std::fprintf(stderr, "tamborel: %s\n", line.toLocal8Bit().constData());
@@ -131,8 +133,9 @@ void startupHandler(QtMsgType type, const QMessageLogContext& context, const QSt
                text.startsWith(QLatin1String("could not connect to display"))) {
         w.xcbNoDisplay = true;
     }
-    w.held.push_back({type, QByteArray(context.file), QByteArray(context.function), category,
-                      context.line, text});
+    if (w.held.size() < kHeldLimit)
+        w.held.push_back({type, QByteArray(context.file), QByteArray(context.function), category,
+                          context.line, text});
 }
 
 }  // namespace
