@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QMenu>
 
 #include <memory>
 #include <vector>
@@ -10,6 +9,8 @@
 #include "host/host.h"
 #include "modalclose.h"
 #include "realclock.h"
+
+class QMenu;
 
 namespace host::qt {
 

@@ -31,8 +31,8 @@ import zlib
 SCREEN_W, SCREEN_H = 1280, 1024
 
 
-def _displays(spec):
-    first, _, last = spec.partition("-")
+def _displays(text):
+    first, _, last = text.partition("-")
     return range(int(first), int(last or first) + 1)
 
 
