@@ -55,6 +55,23 @@ void Host::popupMenu(Menu& menu) {
     if (chosen && chosen->onClick) chosen->onClick();
 }
 
+void Host::close(Form& form) {
+    if (m_ended) return;
+    if (m_depth > 0) {
+        m_closing = &form;
+        m_platform.closePopup();
+        return;
+    }
+    Int16 cancel;
+    dispatch([&] { form.Form_Unload(cancel); });
+}
+
+void Host::closeLater() {
+    Form* form = m_closing;
+    m_closing = nullptr;
+    close(*form);
+}
+
 void Host::finish(int status) {
     m_ended = true;
     m_exitStatus = status;

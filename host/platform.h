@@ -33,6 +33,8 @@ public:
     virtual void beep() = 0;
     // Opens the menu at the pointer; returns the chosen entry or null.
     virtual MenuEntry* popup(Menu& menu) = 0;
+    // Closes the open popup menu, if any, so that popup() returns null.
+    virtual void closePopup() {}
     // A run-time error: the host's message, just before end(1).
     virtual void runtimeError(std::string_view message) {
         msgBox(message, "Tamborel", MsgIcon::Error);

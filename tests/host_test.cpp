@@ -29,6 +29,10 @@ public:
         }
     }
     void Form_Load() override { ++loads; }
+    void Form_Unload(host::Int16&) override {
+        log += "unload ";
+        End();
+    }
 
     host::Timer A, B, C;
     std::function<void()> work[3];
@@ -257,6 +261,30 @@ TEST(Dispatch, HandlersRunOneAtATime) {
         r.host.dispatch([&] { trail += "nested "; });  // e.g. from a nested event loop
     });
     EXPECT_EQ(trail, "outer ");
+}
+
+TEST(Dispatch, ACloseDuringADialogWaitsForItsHandlerAndNoOtherCallDoes) {
+    Rig r;
+    r.platform.onEvent = [&r](const ScriptEvent& e) {
+        if (e.type != ScriptEvent::Type::MsgBox) return;
+        r.host.close(r.form);
+        r.host.dispatch([&r] { r.form.log += "dropped "; });
+        r.form.log += "dialog ";
+    };
+    r.host.dispatch([&] {
+        r.form.msgBox();
+        r.form.log += "handler-goes-on ";
+    });
+    EXPECT_EQ(r.form.log, "dialog handler-goes-on unload ");
+    EXPECT_TRUE(r.host.ended());
+    EXPECT_EQ(r.platform.status(), 0);
+
+    // With no handler running, a close is carried out at once; after the end, not at all.
+    Rig idle;
+    idle.host.close(idle.form);
+    idle.host.close(idle.form);
+    EXPECT_EQ(idle.form.log, "unload ");
+    EXPECT_EQ(idle.platform.count(ScriptEvent::Type::End), 1);
 }
 
 TEST(Form, FirstShowLoadsOnceAndHideKeepsTimers) {

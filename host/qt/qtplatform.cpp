@@ -17,7 +17,16 @@ QString fromUtf8(std::string_view text) {
 }
 }  // namespace
 
-QtPlatform::QtPlatform(int& argc, char** argv) : m_app(argc, argv), m_host(*this, m_clock) {
+QtPlatform::QtPlatform(int& argc, char** argv)
+    : m_app(argc, argv),
+      m_host(*this, m_clock),
+      m_modalClose(m_host, [this](quintptr window) -> Form* {
+          for (const auto& w : m_widgets)
+              if (w->internalWinId() == window) return &w->form();
+          return nullptr;
+      }) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_app.installNativeEventFilter(&m_modalClose);
     // The splash stays hidden for the program's whole life; only End quits.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Tamborel"));
@@ -85,10 +94,16 @@ MenuEntry* QtPlatform::popup(Menu& menu) {
     std::vector<std::pair<QAction*, MenuEntry*>> actions;
     for (MenuEntry* entry : menu.entries)
         actions.emplace_back(qmenu.addAction(QString::fromStdString(entry->Caption)), entry);
+    m_popup = &qmenu;
     QAction* chosen = qmenu.exec(QCursor::pos());
+    m_popup = nullptr;
     for (const auto& [action, entry] : actions)
         if (action == chosen) return entry;
     return nullptr;
+}
+
+void QtPlatform::closePopup() {
+    if (m_popup) m_popup->close();
 }
 
 void QtPlatform::end(int status) {
