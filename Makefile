@@ -21,7 +21,8 @@ build: configure
 run: build
 	$(BUILD)/tamborel
 
-test: build
+# The .deb is built first, so that its checks (lintian among them) run too.
+test: build package
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The core, board and splash with their tests under ASan and UBSan.
@@ -33,10 +34,11 @@ bench: build
 	@scripts/install-deps bench
 	bench/run $(BUILD)
 
-# A .deb of the game.
-package: build
+# The .deb of the game, $(BUILD)/tamborel_VERSION_ARCH.deb: the game alone,
+# built in $(BUILD)/deb as Debian builds its packages.
+package: deps
 	@scripts/install-deps package
-	cd $(BUILD) && cpack -G DEB
+	scripts/build-deb $(BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) build-sanitize

@@ -1,10 +1,33 @@
 // Tamborel: the program starts the Qt host with the splash window; everything
 // after that happens in handlers that the host calls.
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "host/qt/qtplatform.h"
+#include "host/qt/startup.h"
 #include "splash/frmsplash.h"
 
 int main(int argc, char** argv) {
-    host::QtPlatform platform(argc, argv);
-    platform.host().start<frmSplash>();
-    return platform.exec();
+    host::qt::reopenStandardDescriptors();
+    host::qt::checkEnvironment();
+    // The game takes no command line; Qt sees only the program's name.
+    int qtArgc = 1;
+    char* qtArgv[] = {host::qt::programName(argc, argv), nullptr};
+    int status = 0;
+    {
+        host::qt::StartupGuard guard;
+        host::QtPlatform platform(qtArgc, qtArgv);
+        if (!guard.screenUsable()) return 1;
+        guard.started();
+        platform.host().start<frmSplash>();
+        status = platform.exec();
+    }
+    // A beep stuck in a stalled sound server holds a thread inside the sound
+    // library; its teardown at exit must not run under it.
+    if (host::qt::Beeper::strandedWorkers() > 0) {
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    return status;
 }

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
             flush();
         }
         long long before = g_allocations;
-        game.clock.advance(game.host.scheduler(), 1);
+        game.clock.advance(1);
         tickAllocs += g_allocations - before;
         if (!b.Timer6.Enabled) {
             flush();

@@ -24,26 +24,19 @@ Form1::Form1(host::Host& host) : Form(host) {
         host::Shape& brick = Shape1(k);
         const int row = k / 9, column = k % 9;
         brick.Style = host::ShapeKind::Rectangle;
-        brick.Left = 1560.0f * column;
-        brick.Top = 1440.0f - 720.0f * row;
-        brick.Width = 1575;
-        brick.Height = 735;
+        // Neighbours overlap by 15 twips; index 0 is the lowest row's left end.
+        brick.Move(1560.0f * column, 1440.0f - 720.0f * row, 1575, 735);
         brick.FillColor = kGreen;
         brick.BorderColor = kWhite;
     }
     add(Shape1, "Shape1");
 
     Shape2.Style = host::ShapeKind::Circle;
-    Shape2.Left = 6840;
-    Shape2.Top = 9360;
-    Shape2.Width = Shape2.Height = 375;
+    Shape2.Move(kBallServeLeft, kBallServeTop, 375, 375);
     Shape2.FillColor = Shape2.BorderColor = kRed;
     add(Shape2, "Shape2");
 
-    Command1.Left = 6120;
-    Command1.Top = 9720;
-    Command1.Width = 1815;
-    Command1.Height = 240;
+    Command1.Move(kPaddleServeLeft, kPaddleServeTop, 1815, 240);
     Command1.Caption = "START";
     Command1.Font = {"MS Sans Serif", 9.75f, true, false};
     Command1.BackColor = kRed;
@@ -53,9 +46,7 @@ Form1::Form1(host::Host& host) : Form(host) {
     for (int k = 0; k < Shape3.size(); ++k) {
         host::Shape& marker = Shape3(k);
         marker.Style = host::ShapeKind::Circle;
-        marker.Left = 11040.0f + 960.0f * k;
-        marker.Top = 10200;
-        marker.Width = marker.Height = 375;
+        marker.Move(11040.0f + 960.0f * k, 10200, 375, 375);
         marker.FillColor = marker.BorderColor = kRed;
     }
     add(Shape3, "Shape3");
@@ -68,7 +59,7 @@ Form1::Form1(host::Host& host) : Form(host) {
     add(Line2, "Line2");
 
     const host::Font title{"Bambi Bold", 18, true, false};
-    Label1.Left = 1080, Label1.Top = 10200, Label1.Width = 1695, Label1.Height = 375;
+    Label1.Move(1080, 10200, 1695, 375);
     Label1.Caption = "Score";
     Label1.Font = title;
     Label1.ForeColor = kRed;
@@ -76,7 +67,7 @@ Form1::Form1(host::Host& host) : Form(host) {
     Label1.Transparent = true;
     add(Label1, "Label1");
 
-    Label2.Left = 3960, Label2.Top = 10080, Label2.Width = 855, Label2.Height = 615;
+    Label2.Move(3960, 10080, 855, 615);
     Label2.Caption = "0";
     Label2.Font = {"OCR A Extended", 24, false, false};
     Label2.Alignment = host::Alignment::Center;
@@ -84,7 +75,7 @@ Form1::Form1(host::Host& host) : Form(host) {
     Label2.Transparent = true;
     add(Label2, "Label2");
 
-    Label3.Left = 6600, Label3.Top = 10200, Label3.Width = 3855, Label3.Height = 375;
+    Label3.Move(6600, 10200, 3855, 375);
     Label3.Caption = "Balls Remaining";
     Label3.Font = title;
     Label3.ForeColor = kRed;
@@ -92,21 +83,26 @@ Form1::Form1(host::Host& host) : Form(host) {
     Label3.Transparent = true;
     add(Label3, "Label3");
 
-    host::Timer* timers[] = {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer6};
-    const int intervals[] = {4, 4, 4, 4, 2, 1};
-    for (int k = 0; k < 6; ++k) {
-        timers[k]->Interval = intervals[k];
-        add(*timers[k], "Timer" + std::to_string(k + 1));
+    // In creation order, which is the order of ticks due together: the movers,
+    // then the bounce rules, then the hits, so a ball rebounds from the brick
+    // it knocks out. The host raises intervals this short to its period.
+    const struct {
+        host::Timer& timer;
+        const char* name;
+        int intervalMs;
+        void (Form1::*handler)();
+    } timers[] = {
+        {Timer1, "Timer1", 4, &Form1::Timer1_Timer}, {Timer2, "Timer2", 4, &Form1::Timer2_Timer},
+        {Timer3, "Timer3", 4, &Form1::Timer3_Timer}, {Timer4, "Timer4", 4, &Form1::Timer4_Timer},
+        {Timer5, "Timer5", 2, &Form1::Timer5_Timer}, {Timer6, "Timer6", 1, &Form1::Timer6_Timer},
+    };
+    for (const auto& [timer, name, intervalMs, handler] : timers) {
+        timer.Interval = intervalMs;
+        timer.onTimer = [this, handler] { (this->*handler)(); };
+        add(timer, name);
     }
-    Timer1.onTimer = [this] { Timer1_Timer(); };
-    Timer2.onTimer = [this] { Timer2_Timer(); };
-    Timer3.onTimer = [this] { Timer3_Timer(); };
-    Timer4.onTimer = [this] { Timer4_Timer(); };
-    Timer5.onTimer = [this] { Timer5_Timer(); };
-    Timer6.onTimer = [this] { Timer6_Timer(); };
 
     mnumenu.Caption = "Menu";
-    mnumenu.Visible = false;  // opens only as a popup
     mnures.Caption = "&Reset";
     mnures.onClick = [this] { mnures_Click(); };
     mnuex.Caption = "E&xit";
@@ -121,10 +117,10 @@ void Form1::Form_Load() {
 }
 
 void Form1::ResetForServe() {
-    Command1.Left = 6120;
-    Command1.Top = 9720;
-    Shape2.Left = 6840;
-    Shape2.Top = 9360;
+    Command1.Left = kPaddleServeLeft;
+    Command1.Top = kPaddleServeTop;
+    Shape2.Left = kBallServeLeft;
+    Shape2.Top = kBallServeTop;
     Timer1.Enabled = false;
     Timer2.Enabled = false;
     Timer3.Enabled = false;

@@ -60,6 +60,13 @@ public:
     Property<bool> Visible{this, Prop::Visible, true};
 
     RectF bounds() const override { return {Left, Top, Width, Height}; }
+    // Places the control in one call, as a form's constructor lays it out.
+    void Move(float left, float top, float width, float height) {
+        Left = left;
+        Top = top;
+        Width = width;
+        Height = height;
+    }
 
 protected:
     using Control::Control;
@@ -115,10 +122,10 @@ public:
     std::function<void()> onClick;
 };
 
+// A frame with no caption: its own surface takes a click.
 class Frame : public Visual {
 public:
     Frame() : Visual(Kind::Frame) {}
-    std::string Caption;
     std::function<void()> onClick;
 };
 
@@ -143,12 +150,12 @@ public:
     std::function<void()> onClick;
 };
 
-// A menu whose top-level entry may be hidden, so that it opens only as a popup.
+// A menu with its top-level entry hidden: windows have no menu bar here, and
+// a menu opens only as a popup.
 class Menu : public Control {
 public:
     Menu() : Control(Kind::Menu) {}
     std::string Caption;
-    bool Visible = true;
     std::vector<MenuEntry*> entries;
 };
 

@@ -54,12 +54,4 @@ void Form::PopupMenu(Menu& menu) {
     m_host.popupMenu(menu);
 }
 
-std::string CStr(Int16 v) {
-    return std::to_string(static_cast<int>(v));
-}
-
-std::string Str(Int16 v) {
-    return v < 0 ? CStr(v) : " " + CStr(v);
-}
-
 }  // namespace host

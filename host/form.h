@@ -92,9 +92,4 @@ private:
     bool m_visible = false;
 };
 
-// Plain decimal digits, as a label shows a number ("0", "10").
-std::string CStr(Int16 v);
-// The number with one leading blank in the place of its sign (" 0", "-5").
-std::string Str(Int16 v);
-
 }  // namespace host

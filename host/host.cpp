@@ -18,8 +18,7 @@ private:
 };
 }  // namespace
 
-Host::Host(Platform& platform, Clock& clock)
-    : m_platform(platform), m_clock(clock), m_scheduler(*this, clock) {}
+Host::Host(Platform& platform, Clock& clock) : m_platform(platform), m_scheduler(*this, clock) {}
 
 Host::~Host() {
     m_scheduler.stop();
@@ -54,6 +53,23 @@ void Host::popupMenu(Menu& menu) {
         chosen = m_platform.popup(menu);
     }
     if (chosen && chosen->onClick) chosen->onClick();
+}
+
+void Host::close(Form& form) {
+    if (m_ended) return;
+    if (m_depth > 0) {
+        m_closing = &form;
+        m_platform.closePopup();
+        return;
+    }
+    Int16 cancel;
+    dispatch([&] { form.Form_Unload(cancel); });
+}
+
+void Host::closeLater() {
+    Form* form = m_closing;
+    m_closing = nullptr;
+    close(*form);
 }
 
 void Host::finish(int status) {

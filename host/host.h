@@ -23,7 +23,6 @@ public:
     Host& operator=(const Host&) = delete;
 
     Platform& platform() { return m_platform; }
-    Clock& clock() { return m_clock; }
     Scheduler& scheduler() { return m_scheduler; }
 
     // The form of type T, created on first use: each form exists once, as the
@@ -51,7 +50,7 @@ public:
 
     // The dispatch boundary. Handlers run one at a time, each to completion: a
     // call while another handler runs (from a nested event loop) or after the
-    // program ended is dropped.
+    // program ended is dropped. A close is the one thing kept for later (close).
     template <class F>
     void dispatch(F&& handler) {
         if (m_ended || m_depth > 0) return;
@@ -68,8 +67,15 @@ public:
             fail(RuntimeError(ErrorCode::Internal).what());
         }
         --m_depth;
+        if (m_depth == 0 && m_closing) closeLater();
     }
     bool busy() const { return m_depth > 0; }
+
+    // The user or the system closes a form's window (its close button, a
+    // logout): its Form_Unload runs now, or, while a handler waits in a dialog
+    // or the popup menu, as soon as that handler returns; an open popup menu
+    // is closed at once. Called by the views.
+    void close(Form& form);
     bool ended() const { return m_ended; }
     int exitStatus() const { return m_exitStatus; }
 
@@ -82,14 +88,15 @@ public:
     void popupMenu(Menu& menu);
 
 private:
+    void closeLater();
     void finish(int status);
     void fail(const std::string& message);
 
     Platform& m_platform;
-    Clock& m_clock;
     Scheduler m_scheduler;
     std::vector<std::unique_ptr<Form>> m_forms;
     int m_depth = 0;
+    Form* m_closing = nullptr;  // a close that came while a handler ran
     bool m_ended = false;
     int m_exitStatus = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runtimeerror.h"
 
@@ -33,5 +34,14 @@ private:
 
     std::int16_t m_value = 0;
 };
+
+// Plain decimal digits, as a label shows a number ("0", "10").
+inline std::string CStr(Int16 v) {
+    return std::to_string(static_cast<int>(v));
+}
+// The number with one leading blank in the place of its sign (" 0", "-5").
+inline std::string Str(Int16 v) {
+    return v < 0 ? CStr(v) : " " + CStr(v);
+}
 
 }  // namespace host

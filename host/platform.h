@@ -33,22 +33,14 @@ public:
     virtual void beep() = 0;
     // Opens the menu at the pointer; returns the chosen entry or null.
     virtual MenuEntry* popup(Menu& menu) = 0;
+    // Closes the open popup menu, if any, so that popup() returns null.
+    virtual void closePopup() {}
     // A run-time error: the host's message, just before end(1).
     virtual void runtimeError(std::string_view message) {
         msgBox(message, "Tamborel", MsgIcon::Error);
     }
     // The program ends with this status: close every window, leave the event loop.
     virtual void end(int status) = 0;
-};
-
-// The scheduler's time source: real time in the program, a manual one in tests.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual long long nowMs() const = 0;
-    // The scheduler's next due time in ms, or -1 while no timer is enabled, in
-    // which case the clock must not wake the program at all.
-    virtual void wakeAt(long long dueMs) = 0;
 };
 
 }  // namespace host

@@ -7,18 +7,21 @@
 
 namespace host {
 
-namespace {
-constexpr long long kPeriod = Scheduler::kCommonPeriodMs;
-// Clocks start at 0, so times are never negative.
-long long floorToPeriod(long long ms) {
-    return ms / kPeriod * kPeriod;
+void Clock::runPeriod(long long periodStartMs) {
+    if (m_scheduler) m_scheduler->runPeriod(periodStartMs);
 }
-}  // namespace
 
-Scheduler::Scheduler(Host& host, Clock& clock) : m_host(host), m_clock(clock) {}
+Scheduler::Scheduler(Host& host, Clock& clock) : m_host(host), m_clock(clock) {
+    m_clock.m_scheduler = this;
+}
 
-int Scheduler::effectiveIntervalMs(const Timer& timer) {
-    return std::max(timer.Interval, kCommonPeriodMs);
+Scheduler::~Scheduler() {
+    m_clock.wakeAt(-1);
+    m_clock.m_scheduler = nullptr;
+}
+
+long long Scheduler::effectiveIntervalMs(const Timer& timer) {
+    return std::max<long long>(timer.Interval, kCommonPeriodMs);
 }
 
 void Scheduler::add(Timer& timer) {
@@ -28,7 +31,7 @@ void Scheduler::add(Timer& timer) {
 }
 
 long long Scheduler::periodStartMs() const {
-    return m_inPeriod ? m_periodStartMs : floorToPeriod(m_clock.nowMs());
+    return m_inPeriod ? m_periodStartMs : periodStartBeforeMs(m_clock.nowMs());
 }
 
 void Scheduler::enabledChanged(Timer& timer) {
@@ -39,9 +42,9 @@ void Scheduler::enabledChanged(Timer& timer) {
     if (!m_inPeriod) rearm();
 }
 
-void Scheduler::runPeriod(long long period) {
+void Scheduler::runPeriod(long long periodStartMs) {
     if (m_suspended > 0 || m_stopped || m_inPeriod) return;
-    const long long now = period * kPeriod;
+    const long long now = periodStartMs;
     m_inPeriod = true;
     m_periodStartMs = now;
     // By index over the timers there were as the period began: a handler may
@@ -77,7 +80,7 @@ void Scheduler::suspend() {
 void Scheduler::resume() {
     if (m_suspended == 0 || --m_suspended > 0) return;
     // The real time, not the start of a period that a dialog interrupted.
-    const long long now = floorToPeriod(m_clock.nowMs());
+    const long long now = periodStartBeforeMs(m_clock.nowMs());
     for (Timer* timer : m_timers) {
         // A timer still to tick in the period a dialog interrupted keeps that tick.
         const bool dueThisPeriod = m_inPeriod && timer->m_nextDueMs <= m_periodStartMs;
@@ -93,7 +96,8 @@ void Scheduler::stop() {
 }
 
 void Scheduler::rearm() {
-    m_clock.wakeAt(m_suspended > 0 ? -1 : nextDueMs());
+    const long long due = m_suspended > 0 ? -1 : nextDueMs();
+    m_clock.wakeAt(due < 0 ? -1 : periodStartAfterMs(due));
 }
 
 void Timer::propertyChanged(Prop prop) {

@@ -4,24 +4,62 @@
 
 namespace host {
 
-class Clock;
 class Host;
+class Scheduler;
 class Timer;
 
-// Runs the timers of every form. Time advances in common periods; intervals
-// below the period are raised to it, so the board's 1, 2 and 4 ms timers all
-// tick once per period. In each period every due timer ticks once, in creation
-// order, with Enabled checked right before its call.
+// The host's time: milliseconds since its clock started, which pass in common
+// periods of this length. Every timer's ticks land on the start of a period.
+constexpr long long kCommonPeriodMs = 15;
+// The start of the period that holds `ms`, and of the first one at or after it.
+constexpr long long periodStartBeforeMs(long long ms) {
+    return ms / kCommonPeriodMs * kCommonPeriodMs;
+}
+constexpr long long periodStartAfterMs(long long ms) {
+    return periodStartBeforeMs(ms + kCommonPeriodMs - 1);
+}
+
+// The scheduler's time source: real time in the program, a manual one in tests
+// and tools. The scheduler attaches itself to its clock; the clock runs it.
+class Clock {
+public:
+    Clock() = default;
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
+    virtual ~Clock() = default;
+
+    virtual long long nowMs() const = 0;
+    // Called by the scheduler: run it at the start of the period at
+    // `periodStartMs`, or never while it is -1 (no timer enabled, or a dialog
+    // open), in which case the clock must not wake the program at all.
+    virtual void wakeAt(long long periodStartMs) = 0;
+
+protected:
+    // The scheduler attached to this clock, or null.
+    Scheduler* scheduler() const { return m_scheduler; }
+    // The clock reached the start of a period: every timer due then ticks.
+    void runPeriod(long long periodStartMs);
+
+private:
+    friend class Scheduler;
+    Scheduler* m_scheduler = nullptr;
+};
+
+// Runs the timers of every form. Intervals below the common period are raised
+// to it, so the board's 1, 2 and 4 ms timers all tick once per period. In each
+// period every due timer ticks once, in creation order, with Enabled checked
+// right before its call.
 class Scheduler {
 public:
-    static constexpr int kCommonPeriodMs = 15;
-
     Scheduler(Host& host, Clock& clock);
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
 
     // Form::add registers each timer here, in creation order.
     void add(Timer& timer);
-    // The clock calls this once the start of `period` is reached.
-    void runPeriod(long long period);
+    // The clock calls this once the period starting at `periodStartMs` is reached.
+    void runPeriod(long long periodStartMs);
     // The earliest due time of an enabled timer, or -1 if none is enabled.
     long long nextDueMs() const;
 
@@ -33,7 +71,7 @@ public:
     // The program ended: no timer ever ticks again.
     void stop();
 
-    static int effectiveIntervalMs(const Timer& timer);
+    static long long effectiveIntervalMs(const Timer& timer);
 
 private:
     friend class Timer;

@@ -8,8 +8,6 @@
 namespace host {
 
 namespace {
-constexpr long long kPeriod = Scheduler::kCommonPeriodMs;
-
 class ModalFlag {
 public:
     explicit ModalFlag(bool& flag) : m_flag(flag) { m_flag = true; }
@@ -22,21 +20,16 @@ private:
 };
 }  // namespace
 
-long long ManualClock::nowMs() const {
-    return m_period * kPeriod;
-}
-
-void ManualClock::advance(Scheduler& scheduler, long long periods) {
-    const long long target = m_period + std::max(0LL, periods);
-    while (m_period < target) {
-        const long long due = scheduler.nextDueMs();
-        if (due < 0 || scheduler.suspended()) break;
-        const long long duePeriod = std::max(m_period + 1, (due + kPeriod - 1) / kPeriod);
-        if (duePeriod > target) break;
-        m_period = duePeriod;
-        scheduler.runPeriod(m_period);
+void ManualClock::advance(long long periods) {
+    const long long targetMs = m_nowMs + std::max(0LL, periods) * kCommonPeriodMs;
+    // Straight to each period the scheduler asked for, while it asks.
+    while (m_nowMs < targetMs && m_wakeMs >= 0) {
+        const long long nextMs = std::max(m_nowMs + kCommonPeriodMs, m_wakeMs);
+        if (nextMs > targetMs) break;
+        m_nowMs = nextMs;
+        runPeriod(m_nowMs);
     }
-    m_period = std::max(m_period, target);  // a dialog may have let time pass meanwhile
+    m_nowMs = std::max(m_nowMs, targetMs);  // a dialog may have let time pass meanwhile
 }
 
 void ScriptedPlatform::record(ScriptEvent e) {

@@ -7,25 +7,24 @@
 #include <vector>
 
 #include "platform.h"
+#include "scheduler.h"
 
 namespace host {
-
-class Scheduler;
 
 // A clock that moves only when told to, one common period at a time.
 class ManualClock : public Clock {
 public:
-    long long nowMs() const override;
-    void wakeAt(long long dueMs) override { m_wakeMs = dueMs; }
+    long long nowMs() const override { return m_nowMs; }
+    void wakeAt(long long periodStartMs) override { m_wakeMs = periodStartMs; }
+    // Where the scheduler last asked to be woken, or -1.
     long long wakeMs() const { return m_wakeMs; }
-    long long period() const { return m_period; }
 
     // Moves on by `periods` common periods, running every tick that falls due.
     // Periods in which no timer is due are skipped at no cost.
-    void advance(Scheduler& scheduler, long long periods);
+    void advance(long long periods);
 
 private:
-    long long m_period = 0;
+    long long m_nowMs = 0;
     long long m_wakeMs = -1;
 };
 

@@ -4,13 +4,6 @@
 #include "host/host.h"
 
 namespace {
-void place(host::Visual& c, float left, float top, float width, float height) {
-    c.Left = left;
-    c.Top = top;
-    c.Width = width;
-    c.Height = height;
-}
-
 void label(host::Label& l, const char* caption, host::Alignment alignment, host::Font font,
            bool autoSize) {
     l.Caption = caption;
@@ -32,7 +25,7 @@ frmSplash::frmSplash(host::Host& host) : Form(host) {
     StartUpPosition = host::StartPosition::CenterScreen;
     ShowInTaskbar = false;
 
-    place(Frame1, 120, 0, 7080, 4050);
+    Frame1.Move(120, 0, 7080, 4050);
     Frame1.onClick = [this] { Frame1_Click(); };
     add(Frame1, "Frame1");
 
@@ -41,46 +34,46 @@ frmSplash::frmSplash(host::Host& host) : Form(host) {
     Timer1.onTimer = [this] { Timer1_Timer(); };
     add(Timer1, "Timer1");
 
-    place(imgLogo, 120, 915, 1935, 2145);
+    imgLogo.Move(120, 915, 1935, 2145);
     imgLogo.Picture = ":/assets/logo.png";
     imgLogo.Stretch = true;
     add(imgLogo, "imgLogo", &Frame1);
 
     using host::Alignment;
-    place(lblLicenseTo, 120, 240, 6855, 495);
+    lblLicenseTo.Move(120, 240, 6855, 495);
     label(lblLicenseTo, "Licensed to the player", Alignment::Center,
           {"AtlandSketches BB", 24, false, true}, false);
     add(lblLicenseTo, "lblLicenseTo", &Frame1);
 
-    place(lblCompanyProduct, 2925, 945, 3450, 585);
+    lblCompanyProduct.Move(2925, 945, 3450, 585);
     label(lblCompanyProduct, "Ruva Ze Vuderiz", Alignment::Center, {"Blade 2", 36, false, true},
           true);
     add(lblCompanyProduct, "lblCompanyProduct", &Frame1);
 
-    place(lblProductName, 2220, 1440, 4380, 945);
+    lblProductName.Move(2220, 1440, 4380, 945);
     label(lblProductName, "Tamborel", Alignment::Center, {"Blackadder ITC", 36, true, true}, true);
     add(lblProductName, "lblProductName", &Frame1);
 
-    place(lblPlatform, 3675, 2340, 3180, 360);
+    lblPlatform.Move(3675, 2340, 3180, 360);
     label(lblPlatform, "for the Linux desktop", Alignment::Right,
           {"Baskerville Old Face", 15.75f, true, false}, true);
     add(lblPlatform, "lblPlatform", &Frame1);
 
-    place(lblVersion, 5115, 2700, 1740, 240);
+    lblVersion.Move(5115, 2700, 1740, 240);
     label(lblVersion, "Version: 6.0", Alignment::Right, {"Arial", 12, true, false}, true);
     add(lblVersion, "lblVersion", &Frame1);
 
-    place(lblCopyright, 4080, 3060, 2895, 255);
+    lblCopyright.Move(4080, 3060, 2895, 255);
     label(lblCopyright, "Copyright \u00a9 2026", Alignment::Left,
           {"Bauhaus 93", 9.75f, false, false}, false);
     add(lblCopyright, "lblCopyright", &Frame1);
 
-    place(lblCompany, 4080, 3270, 2895, 255);
+    lblCompany.Move(4080, 3270, 2895, 255);
     label(lblCompany, "The Tamborel authors", Alignment::Left, {"Bauhaus 93", 9.75f, false, false},
           false);
     add(lblCompany, "lblCompany", &Frame1);
 
-    place(lblWarning, 120, 3480, 6855, 435);
+    lblWarning.Move(120, 3480, 6855, 435);
     label(lblWarning, "All rights reserved", Alignment::Center, {"Apocalypse Now", 24, true, false},
           false);
     add(lblWarning, "lblWarning", &Frame1);

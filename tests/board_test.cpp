@@ -90,7 +90,6 @@ TEST(Layout, ControlsStartWhereTheBoardPutsThem) {
     const int intervals[] = {4, 4, 4, 4, 2, 1};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(timers[k]->Interval, intervals[k]);
 
-    EXPECT_FALSE(b.mnumenu.Visible);
     ASSERT_EQ(b.mnumenu.entries.size(), 2u);
     EXPECT_EQ(b.mnumenu.entries[0]->Caption, "&Reset");
     EXPECT_EQ(b.mnumenu.entries[1]->Caption, "E&xit");

@@ -18,7 +18,7 @@ struct Game {
         host.dispatch([this] { board.Show(); });
     }
 
-    void tick(long long periods = 1) { clock.advance(host.scheduler(), periods); }
+    void tick(long long periods = 1) { clock.advance(periods); }
     void press() { host.dispatch(board.Command1.onClick); }
     void call(void (Form1::*handler)()) {
         host.dispatch([&] { (board.*handler)(); });

@@ -29,6 +29,10 @@ public:
         }
     }
     void Form_Load() override { ++loads; }
+    void Form_Unload(host::Int16&) override {
+        log += "unload ";
+        End();
+    }
 
     host::Timer A, B, C;
     std::function<void()> work[3];
@@ -45,7 +49,7 @@ struct Rig {
     host::Host host{platform, clock};
     Clockwork& form = host.form<Clockwork>();
 
-    void tick(long long n = 1) { clock.advance(host.scheduler(), n); }
+    void tick(long long n = 1) { clock.advance(n); }
 };
 
 TEST(Scheduler, DueTimersTickOncePerPeriodInCreationOrder) {
@@ -163,9 +167,9 @@ TEST(Scheduler, IdleClockIsNeverWoken) {
     Rig r;
     EXPECT_EQ(r.clock.wakeMs(), -1);
     r.form.B.Enabled = true;
-    EXPECT_EQ(r.clock.wakeMs(), host::Scheduler::kCommonPeriodMs);
+    EXPECT_EQ(r.clock.wakeMs(), host::kCommonPeriodMs);
     r.tick(4);
-    EXPECT_EQ(r.clock.wakeMs(), 5 * host::Scheduler::kCommonPeriodMs);
+    EXPECT_EQ(r.clock.wakeMs(), 5 * host::kCommonPeriodMs);
     r.form.B.Enabled = false;
     EXPECT_EQ(r.clock.wakeMs(), -1);
 }
@@ -175,7 +179,7 @@ TEST(Scheduler, LongIntervalsDoNotDrift) {
     r.form.A.Interval = 1000;
     r.form.A.Enabled = true;
     // 100 s and a period: 1000 is no multiple of 15, yet exactly 100 ticks.
-    r.tick(100000 / host::Scheduler::kCommonPeriodMs + 1);
+    r.tick(100000 / host::kCommonPeriodMs + 1);
     EXPECT_EQ(r.form.log.size(), 100u);
 }
 
@@ -257,6 +261,30 @@ TEST(Dispatch, HandlersRunOneAtATime) {
         r.host.dispatch([&] { trail += "nested "; });  // e.g. from a nested event loop
     });
     EXPECT_EQ(trail, "outer ");
+}
+
+TEST(Dispatch, ACloseDuringADialogWaitsForItsHandlerAndNoOtherCallDoes) {
+    Rig r;
+    r.platform.onEvent = [&r](const ScriptEvent& e) {
+        if (e.type != ScriptEvent::Type::MsgBox) return;
+        r.host.close(r.form);
+        r.host.dispatch([&r] { r.form.log += "dropped "; });
+        r.form.log += "dialog ";
+    };
+    r.host.dispatch([&] {
+        r.form.msgBox();
+        r.form.log += "handler-goes-on ";
+    });
+    EXPECT_EQ(r.form.log, "dialog handler-goes-on unload ");
+    EXPECT_TRUE(r.host.ended());
+    EXPECT_EQ(r.platform.status(), 0);
+
+    // With no handler running, a close is carried out at once; after the end, not at all.
+    Rig idle;
+    idle.host.close(idle.form);
+    idle.host.close(idle.form);
+    EXPECT_EQ(idle.form.log, "unload ");
+    EXPECT_EQ(idle.platform.count(ScriptEvent::Type::End), 1);
 }
 
 TEST(Form, FirstShowLoadsOnceAndHideKeepsTimers) {

@@ -18,8 +18,8 @@ struct StartUp {
 
     // Advances to just past the n-th second since start.
     void toSecond(int n) {
-        clock.advance(host.scheduler(),
-                      (n * 1000LL + 14) / host::Scheduler::kCommonPeriodMs - clock.period());
+        clock.advance((host::periodStartAfterMs(n * 1000LL) - clock.nowMs()) /
+                      host::kCommonPeriodMs);
     }
     Form1* board() const { return host.findForm<Form1>(); }
 };

@@ -3,54 +3,141 @@
 #include <canberra.h>
 
 #include <QApplication>
-#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
 
 namespace host::qt {
 
-Beeper::~Beeper() {
-    if (m_context) ca_context_destroy(m_context);
-}
+namespace {
 
-void Beeper::open() {
-    m_opened = true;
-    if (ca_context_create(&m_context) != CA_SUCCESS) {
-        m_context = nullptr;
-        return;
-    }
-    // Not ALSA: without a sound server its driver floods stderr.
-    ca_context_set_driver(m_context, "pulse");
-    ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, "Tamborel", CA_PROP_APPLICATION_ID,
-                            "tamborel", nullptr);
-    if (ca_context_open(m_context) != CA_SUCCESS) {
-        ca_context_destroy(m_context);
-        m_context = nullptr;
-    }
-}
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 // A little longer than freedesktop's bell (0.14 s): bells started closer
 // together mix into one.
-constexpr qint64 kBellMs = 160;
+constexpr milliseconds kBell{160};
+// A lost ball's four and a few brick hits; more than that would lag the game.
+constexpr std::size_t kQueueLimit = 8;
+// A beep that could not start this long after it was asked for (the server
+// stalled) belongs to a moment of play that is gone.
+constexpr milliseconds kStale{2000};
+// How long the end of the program waits for the worker to let go of the library.
+constexpr milliseconds kLetGo{100};
 
-void Beeper::beep() {
-    if (!m_clock.isValid()) m_clock.start();
-    const qint64 now = m_clock.elapsed();
-    if (m_nextFreeMs <= now) {
-        m_nextFreeMs = now + kBellMs;
-        play();
-        return;
+std::atomic<int> g_stranded{0};
+
+ca_context* openContext() {
+    ca_context* context = nullptr;
+    if (ca_context_create(&context) != CA_SUCCESS) return nullptr;
+    // Not ALSA: without a sound server its driver floods stderr.
+    ca_context_set_driver(context, "pulse");
+    ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Tamborel", CA_PROP_APPLICATION_ID,
+                            "tamborel", nullptr);
+    if (ca_context_open(context) != CA_SUCCESS) {
+        ca_context_destroy(context);
+        return nullptr;
     }
-    // A backlog longer than a couple of seconds would lag the game: drop it.
-    if (m_nextFreeMs - now > 2000) return;
-    QTimer::singleShot(m_nextFreeMs - now, &m_timers, [this] { play(); });
-    m_nextFreeMs += kBellMs;
+    return context;
 }
 
-void Beeper::play() {
-    if (!m_opened) open();
-    if (m_context && ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "bell",
-                                     CA_PROP_EVENT_DESCRIPTION, "Beep", nullptr) == CA_SUCCESS)
-        return;
-    QApplication::beep();
+}  // namespace
+
+struct Beeper::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;               // a beep was queued, or stop
+    std::condition_variable finished;           // the worker has let go of the library
+    std::deque<SteadyClock::time_point> queue;  // when each waiting beep was asked for
+    bool stop = false;
+    bool done = false;
+    QObject* relay = nullptr;  // null once the Beeper is gone
+
+    void run();
+};
+
+// The worker: owns the sound library's context from its lazy opening to its end.
+void Beeper::Shared::run() {
+    ca_context* context = nullptr;
+    bool opened = false;
+    SteadyClock::time_point nextFree;  // when the last bell started has finished
+    std::unique_lock lock(mutex);
+    for (;;) {
+        wake.wait(lock, [this] { return stop || !queue.empty(); });
+        if (stop) break;
+        const SteadyClock::time_point start = std::max(queue.front(), nextFree);
+        if (wake.wait_until(lock, start, [this] { return stop; })) break;
+        const SteadyClock::time_point asked = queue.front();
+        queue.pop_front();
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (now - asked > kStale) continue;
+        nextFree = now + kBell;
+
+        lock.unlock();
+        if (!opened) {
+            opened = true;
+            context = openContext();
+        }
+        const bool played =
+            context && ca_context_play(context, 0, CA_PROP_EVENT_ID, "bell",
+                                       CA_PROP_EVENT_DESCRIPTION, "Beep", nullptr) == CA_SUCCESS;
+        lock.lock();
+        // The toolkit is not ours to call from here.
+        if (!played && relay)
+            QMetaObject::invokeMethod(
+                relay, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    }
+    lock.unlock();
+    if (context) ca_context_destroy(context);
+    lock.lock();
+    done = true;
+    finished.notify_all();
+}
+
+Beeper::Beeper() : m_shared(std::make_shared<Shared>()) {
+    m_shared->relay = &m_relay;
+}
+
+Beeper::~Beeper() {
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->stop = true;
+    m_shared->relay = nullptr;
+    m_shared->wake.notify_all();
+    if (!m_worker.joinable()) return;
+    const bool done = m_shared->finished.wait_for(lock, kLetGo, [this] { return m_shared->done; });
+    lock.unlock();
+    if (done) {
+        m_worker.join();
+    } else {
+        // It keeps the shared state alive, and finishes if the server ever answers.
+        m_worker.detach();
+        ++g_stranded;
+    }
+}
+
+void Beeper::beep() {
+    std::lock_guard lock(m_shared->mutex);
+    if (m_shared->queue.size() >= kQueueLimit) return;
+    m_shared->queue.push_back(SteadyClock::now());
+    // The first beep starts the worker, so a game that never beeps has none.
+    if (!m_worker.joinable()) {
+        try {
+            m_worker = std::thread([shared = m_shared] { shared->run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the toolkit's beep never waits on a server.
+            m_shared->queue.clear();
+            QApplication::beep();
+            return;
+        }
+    }
+    m_shared->wake.notify_one();
+}
+
+int Beeper::strandedWorkers() {
+    return g_stranded.load();
 }
 
 }  // namespace host::qt

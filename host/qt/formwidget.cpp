@@ -473,8 +473,7 @@ void FormWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FormWidget::closeEvent(QCloseEvent* event) {
-    Int16 cancel;
-    m_host.dispatch([&] { m_form.Form_Unload(cancel); });
+    m_host.close(m_form);
     // The form itself stays: only the program's end closes it.
     if (!m_host.ended()) event->ignore();
 }

@@ -45,18 +45,25 @@ protected:
 };
 }  // namespace
 
-QtPlatform::QtPlatform(int& argc, char** argv) : m_app(argc, argv), m_host(*this, m_clock) {
+QtPlatform::QtPlatform(int& argc, char** argv)
+    : m_app(argc, argv),
+      m_host(*this, m_clock),
+      m_modalClose(m_host, [this](quintptr window) -> Form* {
+          for (const auto& w : m_widgets)
+              if (w->internalWinId() == window) return &w->form();
+          return nullptr;
+      }) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_app.installNativeEventFilter(&m_modalClose);
     // The splash stays hidden for the program's whole life; only End quits.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Tamborel"));
     // The desktop entry's name, so that shells match the window to its icon.
     QApplication::setDesktopFileName(QStringLiteral("io.github.tamborel.Tamborel"));
-    m_clock.setScheduler(&m_host.scheduler());
 }
 
 QtPlatform::~QtPlatform() {
     m_host.scheduler().stop();
-    m_clock.setScheduler(nullptr);
     m_widgets.clear();
 }
 
@@ -112,10 +119,16 @@ MenuEntry* QtPlatform::popup(Menu& menu) {
     std::vector<std::pair<QAction*, MenuEntry*>> actions;
     for (MenuEntry* entry : menu.entries)
         actions.emplace_back(qmenu.addAction(QString::fromStdString(entry->Caption)), entry);
+    m_popup = &qmenu;
     QAction* chosen = qmenu.exec(QCursor::pos());
+    m_popup = nullptr;
     for (const auto& [action, entry] : actions)
         if (action == chosen) return entry;
     return nullptr;
+}
+
+void QtPlatform::closePopup() {
+    if (m_popup) m_popup->close();
 }
 
 void QtPlatform::end(int status) {

@@ -7,7 +7,10 @@
 
 #include "beep.h"
 #include "host/host.h"
+#include "modalclose.h"
 #include "realclock.h"
+
+class QMenu;
 
 namespace host::qt {
 
@@ -33,6 +36,7 @@ public:
                          std::string_view defaultText) override;
     void beep() override;
     MenuEntry* popup(Menu& menu) override;
+    void closePopup() override;
     void end(int status) override;
 
 private:
@@ -40,8 +44,10 @@ private:
 
     QApplication m_app;
     RealClock m_clock;
+    QMenu* m_popup = nullptr;  // while popup() waits on it
     Beeper m_beeper;
     Host m_host;
+    ModalCloseFilter m_modalClose;
     // Views go before the forms they show.
     std::vector<std::unique_ptr<FormWidget>> m_widgets;
 };

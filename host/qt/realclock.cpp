@@ -1,14 +1,9 @@
 #include "realclock.h"
 
 #include <algorithm>
-
-#include "host/scheduler.h"
+#include <limits>
 
 namespace host::qt {
-
-namespace {
-constexpr long long kPeriod = Scheduler::kCommonPeriodMs;
-}
 
 RealClock::RealClock() {
     m_elapsed.start();
@@ -17,20 +12,31 @@ RealClock::RealClock() {
     connect(&m_timer, &QTimer::timeout, this, &RealClock::fire);
 }
 
-void RealClock::wakeAt(long long dueMs) {
-    if (dueMs < 0) {
+void RealClock::wakeAt(long long periodStartMs) {
+    m_targetMs = periodStartMs;
+    if (m_targetMs < 0) {
         m_timer.stop();
         return;
     }
-    m_targetPeriod = (dueMs + kPeriod - 1) / kPeriod;
-    const long long delay = std::max(0LL, m_targetPeriod * kPeriod - nowMs());
-    m_timer.start(static_cast<int>(std::min(delay, 1LL << 30)));
+    arm();
+}
+
+void RealClock::arm() {
+    // QTimer counts in int milliseconds; a longer wait is taken in steps.
+    constexpr long long kLongestWaitMs = std::numeric_limits<int>::max();
+    const long long delay = std::clamp(m_targetMs - nowMs(), 0LL, kLongestWaitMs);
+    m_timer.start(static_cast<int>(delay));
 }
 
 void RealClock::fire() {
-    if (!m_scheduler) return;
+    if (m_targetMs < 0) return;
+    const long long now = nowMs();
+    if (now < m_targetMs) {
+        arm();
+        return;
+    }
     // Late wake-ups run the period we are in: each timer still ticks once.
-    m_scheduler->runPeriod(std::max(m_targetPeriod, nowMs() / kPeriod));
+    runPeriod(std::max(m_targetMs, periodStartBeforeMs(now)));
 }
 
 }  // namespace host::qt

@@ -4,32 +4,28 @@
 #include <QObject>
 #include <QTimer>
 
-#include "host/platform.h"
-
-namespace host {
-class Scheduler;
-}
+#include "host/scheduler.h"
 
 namespace host::qt {
 
 // Real time for the scheduler: one precise single-shot Qt timer, armed for the
-// next due period only, so that with every game timer off nothing wakes.
+// next period the scheduler asked for only, so that with every game timer off
+// nothing wakes.
 class RealClock : public QObject, public Clock {
     Q_OBJECT
 public:
     RealClock();
-    void setScheduler(Scheduler* scheduler) { m_scheduler = scheduler; }
 
     long long nowMs() const override { return m_elapsed.elapsed(); }
-    void wakeAt(long long dueMs) override;
+    void wakeAt(long long periodStartMs) override;
 
 private:
     void fire();
+    void arm();
 
     QElapsedTimer m_elapsed;
     QTimer m_timer;
-    Scheduler* m_scheduler = nullptr;
-    long long m_targetPeriod = 0;
+    long long m_targetMs = -1;
 };
 
 }  // namespace host::qt

@@ -196,13 +196,6 @@ std::vector<std::string_view> words(std::string_view line) {
     }
 }
 
-bool known(std::string_view command) {
-    for (const char* name :
-         {"press", "answer", "cancel", "tick", "move", "button", "choose", "set", "call", "state"})
-        if (command == name) return true;
-    return false;
-}
-
 struct Handler {
     const char* name;
     void (Form1::*member)();
@@ -231,82 +224,104 @@ public:
     void command(std::string_view line) {
         const std::size_t blank = line.find(' ');
         const std::string_view name = line.substr(0, blank);
-        const std::string_view rest =
-            blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
-        const bool hasRest = blank != std::string_view::npos;
-        if (!known(name)) throw Malformed{"unknown command " + shown(name)};
-
-        if (name == "answer") {
-            if (!hasRest) throw Malformed{"answer needs a TEXT"};
-            m_platform.answers.push_back(parseText(rest));
-            return;
-        }
-        if (name == "set") {
-            if (!hasRest) throw Malformed{"set needs a name and a value"};
-            set(rest);
-            return;
-        }
-
-        const std::vector<std::string_view> args =
-            hasRest ? words(rest) : std::vector<std::string_view>();
-        const auto arity = [&](std::size_t n) {
-            if (args.size() != n)
-                throw Malformed{std::string(name) + " takes " +
-                                (n == 0 ? "no argument" : "one argument")};
-        };
-
-        if (name == "press") {
-            arity(0);
-            m_host.dispatch(m_board.Command1.onClick);
-        } else if (name == "cancel") {
-            arity(0);
-            m_platform.answers.push_back(std::nullopt);
-        } else if (name == "tick") {
-            if (args.size() > 1) arity(1);
-            const long long n = args.empty() ? 1 : parseInteger(args[0], 1, kMaxTicks);
-            m_clock.advance(m_host.scheduler(), n);
-        } else if (name == "move") {
-            arity(1);
-            m_pointerX = parsePosition(args[0]);
-            m_host.dispatch([this] {
-                m_board.Form_MouseMove(host::Int16(0), host::Int16(0), m_pointerX, kPointerY);
-            });
-        } else if (name == "button") {
-            arity(1);
-            const std::string_view b = args[0];
-            if (b != "1" && b != "2" && b != "4") throw Malformed{shown(b) + " is not 1, 2 or 4"};
-            const host::Int16 button(b[0] - '0');
-            m_host.dispatch([this, button] {
-                m_board.Form_MouseUp(button, host::Int16(0), m_pointerX, kPointerY);
-            });
-        } else if (name == "choose") {
-            arity(1);
-            const std::string_view c = args[0];
-            if (c == "reset") {
-                m_platform.choices.push_back(m_board.mnures.Caption);
-            } else if (c == "exit") {
-                m_platform.choices.push_back(m_board.mnuex.Caption);
-            } else if (c == "none") {
-                m_platform.choices.push_back("");
-            } else {
-                throw Malformed{shown(c) + " is not reset, exit or none"};
+        const Command* command = nullptr;
+        for (const Command& c : kCommands) {
+            if (name == c.name) {
+                command = &c;
+                break;
             }
-        } else if (name == "call") {
-            arity(1);
-            for (const Handler& h : kHandlers) {
-                if (args[0] == h.name) {
-                    m_host.dispatch([this, &h] { (m_board.*h.member)(); });
-                    return;
-                }
-            }
-            throw Malformed{"no handler " + shown(args[0]) + " to call"};
-        } else {
-            arity(0);
-            printState();
         }
+        if (!command) throw Malformed{"unknown command " + shown(name)};
+
+        Args a{name, std::nullopt, {}};
+        if (blank != std::string_view::npos) a.rest = line.substr(blank + 1);
+        // Only answer and set take their rest as it stands; the others, words.
+        if (!command->wholeRest && a.rest) a.words = words(*a.rest);
+        (this->*command->run)(a);
     }
 
 private:
+    struct Args {
+        std::string_view name;
+        std::optional<std::string_view> rest;  // all after the first blank
+        std::vector<std::string_view> words;   // the rest in words
+        void arity(std::size_t n) const {
+            if (words.size() != n)
+                throw Malformed{std::string(name) + " takes " +
+                                (n == 0 ? "no argument" : "one argument")};
+        }
+    };
+    struct Command {
+        const char* name;
+        bool wholeRest;
+        void (Runner::*run)(const Args&);
+    };
+
+    void answer(const Args& a) {
+        if (!a.rest) throw Malformed{"answer needs a TEXT"};
+        m_platform.answers.push_back(parseText(*a.rest));
+    }
+    void set(const Args& a) {
+        if (!a.rest) throw Malformed{"set needs a name and a value"};
+        set(*a.rest);
+    }
+    void press(const Args& a) {
+        a.arity(0);
+        m_host.dispatch(m_board.Command1.onClick);
+    }
+    void cancel(const Args& a) {
+        a.arity(0);
+        m_platform.answers.push_back(std::nullopt);
+    }
+    void tick(const Args& a) {
+        if (a.words.size() > 1) a.arity(1);
+        const long long n = a.words.empty() ? 1 : parseInteger(a.words[0], 1, kMaxTicks);
+        m_clock.advance(n);
+    }
+    void move(const Args& a) {
+        a.arity(1);
+        m_pointerX = parsePosition(a.words[0]);
+        m_host.dispatch([this] {
+            m_board.Form_MouseMove(host::Int16(0), host::Int16(0), m_pointerX, kPointerY);
+        });
+    }
+    void button(const Args& a) {
+        a.arity(1);
+        const std::string_view b = a.words[0];
+        if (b != "1" && b != "2" && b != "4") throw Malformed{shown(b) + " is not 1, 2 or 4"};
+        const host::Int16 button(b[0] - '0');
+        m_host.dispatch([this, button] {
+            m_board.Form_MouseUp(button, host::Int16(0), m_pointerX, kPointerY);
+        });
+    }
+    void choose(const Args& a) {
+        a.arity(1);
+        const std::string_view c = a.words[0];
+        if (c == "reset") {
+            m_platform.choices.push_back(m_board.mnures.Caption);
+        } else if (c == "exit") {
+            m_platform.choices.push_back(m_board.mnuex.Caption);
+        } else if (c == "none") {
+            m_platform.choices.push_back("");
+        } else {
+            throw Malformed{shown(c) + " is not reset, exit or none"};
+        }
+    }
+    void call(const Args& a) {
+        a.arity(1);
+        for (const Handler& h : kHandlers) {
+            if (a.words[0] == h.name) {
+                m_host.dispatch([this, &h] { (m_board.*h.member)(); });
+                return;
+            }
+        }
+        throw Malformed{"no handler " + shown(a.words[0]) + " to call"};
+    }
+    void state(const Args& a) {
+        a.arity(0);
+        printState();
+    }
+
     static constexpr float kPointerY = 5000.0f;
 
     // `set NAME VALUE`, written as the handlers write it.
@@ -390,6 +405,14 @@ private:
         }
         m_out << line << '\n';
     }
+
+    static constexpr Command kCommands[] = {
+        {"press", false, &Runner::press},   {"answer", true, &Runner::answer},
+        {"cancel", false, &Runner::cancel}, {"tick", false, &Runner::tick},
+        {"move", false, &Runner::move},     {"button", false, &Runner::button},
+        {"choose", false, &Runner::choose}, {"set", true, &Runner::set},
+        {"call", false, &Runner::call},     {"state", false, &Runner::state},
+    };
 
     void printState() { m_out << stateLine(m_board) << '\n'; }
 

@@ -1,7 +1,8 @@
 // The real program's hostile input on the offscreen platform: refused answers
 // typed and pasted into the real prompt, pointer positions far outside the
-// window, tiny and huge windows, a paddle pressed many times a second, and the
-// menu, the paddle and the close button while a dialog is up. Events go
+// window, tiny and huge windows, a paddle pressed many times a second, the
+// menu, the paddle and the close button while a dialog is up, and the close
+// button while the menu is. Events go
 // through the window system's path (QTest on the QWindow), where Qt's own
 // modality applies, and also straight to the widgets, where only the host's
 // dispatch boundary stands between them and the board.
@@ -283,7 +284,7 @@ TEST(HostileView, APaddlePressedManyTimesASecondKeepsTheGameConsistent) {
     EXPECT_FALSE(b.host.busy());
 }
 
-TEST(HostileView, WhileThePromptIsUpTheBoardIgnoresMenuPaddleAndClose) {
+TEST(HostileView, WhileThePromptIsUpTheBoardIgnoresMenuAndPaddleAndKeepsTheClose) {
     RealBoard b;
     Dialogs dialogs;
     bool tried = false;
@@ -302,6 +303,7 @@ TEST(HostileView, WhileThePromptIsUpTheBoardIgnoresMenuPaddleAndClose) {
         b.view->close();
         QApplication::processEvents();
         EXPECT_TRUE(b.view->isVisible()) << "closing waits for the dialog";
+        EXPECT_FALSE(b.host.ended());
         answerWith(w, "E");
     };
     b.clickPaddle();
@@ -309,8 +311,10 @@ TEST(HostileView, WhileThePromptIsUpTheBoardIgnoresMenuPaddleAndClose) {
     EXPECT_EQ(dialogs.count("popup"), 0);
     EXPECT_EQ(dialogs.count("inputbox"), 1);
     EXPECT_EQ(b.board.t, 1) << "one serve, from the one press that reached the board";
-    EXPECT_FALSE(b.host.ended());
     EXPECT_EQ(problems(b.board), "");
+    EXPECT_TRUE(b.host.ended()) << "the close, once the press's handler returned";
+    EXPECT_EQ(b.host.exitStatus(), 0);
+    EXPECT_FALSE(b.view->isVisible());
 }
 
 TEST(HostileView, ClosingTheBoardDuringTheGameEndMessageWaitsThenEndsCleanly) {
@@ -335,11 +339,44 @@ TEST(HostileView, ClosingTheBoardDuringTheGameEndMessageWaitsThenEndsCleanly) {
     EXPECT_EQ(dialogs.count("popup"), 0);
     EXPECT_EQ(b.board.t, 0) << "the game ended and the board was reset";
     EXPECT_EQ(problems(b.board), "");
-
-    b.view->close();
-    EXPECT_TRUE(b.host.ended());
+    ASSERT_TRUE(b.host.ended());
     EXPECT_EQ(b.host.exitStatus(), 0);
     EXPECT_EQ(b.platform.exec(), 0);
+}
+
+// The close of the other two things that wait on the player: the menu, which
+// the close shuts at once, and the refusal's error box.
+TEST(HostileView, AClosedBoardEndsOnceTheMenuOrTheErrorBoxIsDone) {
+    for (const bool menu : {true, false}) {
+        SCOPED_TRACE(menu ? "menu" : "error box");
+        RealBoard b;
+        Dialogs dialogs;
+        bool closedByTest = false;
+        dialogs.answer = [&](QWidget* w) {
+            const bool ours = menu ? qobject_cast<QMenu*>(w) != nullptr
+                                   : qobject_cast<QMessageBox*>(w) != nullptr;
+            if (!ours) return answerWith(w, "x");
+            b.view->close();
+            EXPECT_FALSE(b.host.ended()) << "not while its handler waits";
+            if (!menu) return answerWith(w, {});
+            // Should the close leave the menu open, this ends the wait.
+            QTimer::singleShot(3000, w, [&closedByTest, w] {
+                closedByTest = true;
+                w->close();
+            });
+        };
+        if (menu)
+            QTest::mouseClick(b.window(), Qt::RightButton, {}, QPoint(300, 300));
+        else
+            b.clickPaddle();
+        EXPECT_EQ(dialogs.count(menu ? "popup" : "msgbox"), 1);
+        EXPECT_FALSE(closedByTest) << "the close shut the menu";
+        EXPECT_EQ(b.board.t, 0) << "nothing served, nothing chosen";
+        EXPECT_TRUE(b.host.ended());
+        EXPECT_EQ(b.host.exitStatus(), 0);
+        EXPECT_FALSE(b.view->isVisible());
+        EXPECT_FALSE(QApplication::activePopupWidget());
+    }
 }
 
 }  // namespace

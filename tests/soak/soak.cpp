@@ -74,9 +74,10 @@ struct Program {
     Form1& board = host.form<Form1>();
 };
 
-constexpr float kServeBallLeft = 6840, kServeBallTop = 9360;
-constexpr float kServePaddleLeft = 6120, kServePaddleTop = 9720;
-constexpr long long kPeriod = host::Scheduler::kCommonPeriodMs;
+// The board's own serve spots: the board tests hold them to the layout.
+constexpr float kServeBallLeft = Form1::kBallServeLeft, kServeBallTop = Form1::kBallServeTop;
+constexpr float kServePaddleLeft = Form1::kPaddleServeLeft,
+                kServePaddleTop = Form1::kPaddleServeTop;
 // A script line longer than this is not read back by the replay tool.
 constexpr std::size_t kScriptLineBytes = 4000;
 // The replay log is cut here: a mid-game checkpoint of the whole state
@@ -249,7 +250,7 @@ private:
     void step() {
         m_pending.clear();
         m_seen = {};
-        m_actionStart = m_p->clock.nowMs() / kPeriod;
+        m_actionStart = m_p->clock.nowMs() / host::kCommonPeriodMs;
         const long long roll = m_rng.range(0, 999);
         // The weights below add up to 1000.
         if (roll < 100) {
@@ -442,7 +443,7 @@ private:
         const bool before = timers(board()) != 0;
         m_periodsRun = 0;
         m_advancing = true;
-        m_p->clock.advance(m_p->host.scheduler(), n);
+        m_p->clock.advance(n);
         m_advancing = false;
         if (m_p->platform.ended()) return;
         endPeriod();
@@ -525,7 +526,7 @@ private:
         if (m_p->platform.modalOpen()) fail("Timer" + std::to_string(k) + " ticked in a dialog");
         if (m_inTick) fail("Timer" + std::to_string(k) + " ticked inside another tick");
         if (!m_advancing) fail("Timer" + std::to_string(k) + " ticked while the clock stood");
-        const long long period = m_p->clock.nowMs() / kPeriod;
+        const long long period = m_p->clock.nowMs() / host::kCommonPeriodMs;
         if (period != m_period) {
             endPeriod();
             m_period = period;
@@ -660,7 +661,8 @@ private:
     void fail(std::string what) {
         if (m_inTick)
             what += " (Timer" + std::to_string(m_inTick) + ", period " +
-                    std::to_string(m_p->clock.nowMs() / kPeriod - m_actionStart) + " of the step)";
+                    std::to_string(m_p->clock.nowMs() / host::kCommonPeriodMs - m_actionStart) +
+                    " of the step)";
         m_pending.push_back(std::move(what));
     }
 

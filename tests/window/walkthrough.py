@@ -29,7 +29,15 @@ import traceback
 import zlib
 
 SCREEN_W, SCREEN_H = 1280, 1024
-DISPLAYS = range(120, 140)
+
+
+def _displays(text):
+    first, _, last = text.partition("-")
+    return range(int(first), int(last or first) + 1)
+
+
+# TAMBOREL_TEST_DISPLAYS=FIRST-LAST: the X display numbers to choose from.
+DISPLAYS = _displays(os.environ.get("TAMBOREL_TEST_DISPLAYS", "120-139"))
 
 # What the player should see, in board pixels.
 BOARD_POS, BOARD_SIZE = (161, 36), (928, 720)
@@ -82,8 +90,6 @@ class X:
         screen = formats + 8 * nformats
         self.root = struct.unpack_from("<I", extra, screen)[0]
         self.depth = extra[screen + 38]
-        if self.bpp.get(self.depth) != 32:
-            raise RuntimeError("the screen needs 32 bits per pixel")
         self.atoms = {}
 
     def close(self):
@@ -151,6 +157,8 @@ class X:
         return found
 
     def grab(self, x=0, y=0, w=SCREEN_W, h=SCREEN_H):
+        if self.bpp.get(self.depth) != 32:
+            raise RuntimeError("grabs need a screen of 32 bits per pixel")
         t0 = time.monotonic()
         self._request(73, 2, struct.pack("<IhhHHI", self.root, x, y, w, h, 0xFFFFFFFF))
         data = self._reply()[32:]
@@ -281,8 +289,8 @@ def _display_taken(n):
 class Session:
     """One Xvfb for the whole walk, and the game runs started in it."""
 
-    def __init__(self, game, shots):
-        self.game_path, self.shots = game, shots
+    def __init__(self, game, shots, depth=24):
+        self.game_path, self.shots, self.depth = game, shots, depth
         self.xvfb = self.game = self.x = None
         self.display = None
         self.last_shot = None
@@ -296,7 +304,7 @@ class Session:
             with open(self.log("xvfb"), "wb") as log:
                 proc = subprocess.Popen(
                     ["Xvfb", f":{n}", "-displayfd", str(ready_w), "-screen", "0",
-                     f"{SCREEN_W}x{SCREEN_H}x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"],
+                     f"{SCREEN_W}x{SCREEN_H}x{self.depth}", "-dpi", "96", "-nolisten", "tcp", "-noreset"],
                     pass_fds=(ready_w,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                     preexec_fn=_die_with_parent)
             os.close(ready_w)
@@ -333,12 +341,26 @@ class Session:
         env.update(DISPLAY=f":{self.display}", QT_QPA_PLATFORM="xcb")
         return env
 
-    def launch(self):
+    def launch(self, env=None, preexec=None):
+        """Starts the game; env adds to or (with None values) takes from its
+        environment, and preexec runs in the child just before it."""
         self.runs += 1
+        environment = self.env()
+        for k, v in (env or {}).items():
+            if v is None:
+                environment.pop(k, None)
+            else:
+                environment[k] = v
+
+        def before():
+            _die_with_parent()
+            if preexec:
+                preexec()
+
         with open(self.log(f"game-{self.runs}"), "wb") as log:
-            self.game = subprocess.Popen([self.game_path], env=self.env(),
+            self.game = subprocess.Popen([self.game_path], env=environment,
                                          stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                         preexec_fn=_die_with_parent)
+                                         preexec_fn=before)
         return time.monotonic()
 
     def stop_game(self):
@@ -585,9 +607,9 @@ def prompt(s, b, check, what="asking for the difficulty"):
                     and not w.override, 5, what)
 
 
-def start_up(s):
+def start_up(s, **launch):
     """Starts the game; the splash must come up centred and without a frame."""
-    launched = s.launch()
+    launched = s.launch(**launch)
     splash = s.window("splash-shown", lambda w: (w.w, w.h) == SPLASH_SIZE, 20)
     seen = time.monotonic()
     s.grab()
