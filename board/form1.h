@@ -13,6 +13,8 @@ class Form1 : public host::Form {
 public:
     explicit Form1(host::Host& host);
 
+    static constexpr float kClientWidth = 13920, kClientHeight = 10800;  // twips
+
     // Controls, in creation order (paint order and timer order).
     host::ControlArray<host::Shape, 27> Shape1;  // bricks
     host::Shape Shape2;                          // the ball

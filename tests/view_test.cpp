@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -21,7 +23,31 @@
 
 namespace {
 
+// A screen of the offscreen platform, in logical pixels, with its pixel ratio.
+struct Screen {
+    int width = 1600, height = 1200;
+    double ratio = 1;
+};
+
+// Gives the next QApplication this screen, through the platform's config file.
+void useScreen(const Screen& screen) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+    file.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": %1,)"
+                              R"( "height": %2, "logicalDpi": 96, "dpr": %3}]})")
+                   .arg(screen.width)
+                   .arg(screen.height)
+                   .arg(screen.ratio)
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8());
+}
+
 struct Qt6Host {
+    explicit Qt6Host(Screen screen = {}) : configured((useScreen(screen), true)) {}
+    bool configured;
     int argc = 1;
     char name[10] = "view_test";
     char* argv[2] = {name, nullptr};
@@ -36,7 +62,7 @@ struct Qt6Host {
 
 struct Board : Qt6Host {
     Form1& board = host.form<Form1>();
-    Board() {
+    explicit Board(Screen screen = {}) : Qt6Host(screen) {
         host.dispatch([this] { board.Show(); });
     }
     QWidget& widget() { return view(board); }
@@ -295,6 +321,7 @@ TEST(BoardView, SpaceOnTheFocusedPaddlePressesIt) {
 }
 
 struct Splash : Qt6Host {
+    explicit Splash(Screen screen = {}) : Qt6Host(screen) {}
     frmSplash& splash = (host.start<frmSplash>(), *host.findForm<frmSplash>());
 };
 
