@@ -95,14 +95,17 @@ public:
             return;
         }
         // Text sits at the top, as laid out; a fallback face taller than the
-        // box is centred in it instead of losing its lower half.
-        const int innerHeight = box.height() - 2 * frameWidth();
-        setAlignment(h | (fontMetrics().height() > innerHeight ? Qt::AlignVCenter : Qt::AlignTop));
+        // box is centred in it instead of losing its lower half. Judged at the
+        // desktop's scale, so that the label looks the same at every scale.
+        const int innerHeight =
+            TwipsScale().toPixelRect(m_label.bounds()).height() - 2 * frameWidth();
+        const int textHeight = QFontMetrics(resolveFont(m_label.Font)).height();
+        setAlignment(h | (textHeight > innerHeight ? Qt::AlignVCenter : Qt::AlignTop));
         setGeometry(box);
     }
 
 private:
-    static constexpr int kClearPx = 1;
+    static constexpr int kClearPx = 2;
 
     // A label sized to its text takes its text's size, anchored by its
     // alignment: its centre, its right edge or its left edge stay where the
@@ -524,7 +527,7 @@ void FormWidget::paintEvent(QPaintEvent* event) {
 void FormWidget::paintEdge(QPainter& p) const {
     // A raised edge: light above and to the left, shadow below and to the right.
     const QPalette& pal = palette();
-    const QColor topLeft[] = {pal.color(QPalette::Light), pal.color(QPalette::Midlight),
+    const QColor topLeft[] = {pal.color(QPalette::Midlight), pal.color(QPalette::Light),
                               pal.color(QPalette::Button)};
     const QColor bottomRight[] = {pal.color(QPalette::Shadow), pal.color(QPalette::Dark),
                                   pal.color(QPalette::Button)};
@@ -541,10 +544,10 @@ void FormWidget::paintEdge(QPainter& p) const {
 void FormWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Another program may resize the window past its maximum, which only a
-    // window manager enforces: take it back before the window's buffer grows.
+    // window manager enforces: take it back at once, before a paint makes the
+    // window's buffer that large.
     const QSize bounded = size().boundedTo(maximumSize());
-    if (bounded != size())
-        QTimer::singleShot(0, this, [this] { resize(size().boundedTo(maximumSize())); });
+    if (bounded != size()) resize(bounded);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "qtplatform.h"
 
 #include <QCursor>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QIcon>
 #include <QInputDialog>
 #include <QMenu>
@@ -14,6 +16,21 @@ namespace host::qt {
 namespace {
 QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A window manager shortens a title wider than its bar: the box is made at
+// least as wide as its title in a bold title face, with room beside it for
+// the bar's icon and buttons (about seven title heights).
+void fitTitle(QMessageBox& box) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics title(font);
+    const int width = title.horizontalAdvance(box.windowTitle()) + 7 * title.height();
+    // QMessageBox lays itself out afresh on showing: a spacer in its grid holds.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
 }
 }  // namespace
 
@@ -64,6 +81,7 @@ void QtPlatform::msgBox(std::string_view text, std::string_view title, MsgIcon i
     QMessageBox box(icon == MsgIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
                     fromUtf8(title), displayText(text), QMessageBox::Ok, dialogParent());
     box.setTextFormat(Qt::PlainText);
+    fitTitle(box);
     box.exec();
 }
 
