@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,7 +10,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -20,30 +18,12 @@
 #include "host/qt/formwidget.h"
 #include "host/qt/qtplatform.h"
 #include "splash/frmsplash.h"
+#include "tests/offscreen.h"
 
 namespace {
 
-// A screen of the offscreen platform, in logical pixels, with its pixel ratio.
-struct Screen {
-    int width = 1600, height = 1200;
-    double ratio = 1;
-};
-
-// Gives the next QApplication this screen, through the platform's config file.
-void useScreen(const Screen& screen) {
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
-    file.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": %1,)"
-                              R"( "height": %2, "logicalDpi": 96, "dpr": %3}]})")
-                   .arg(screen.width)
-                   .arg(screen.height)
-                   .arg(screen.ratio)
-                   .toUtf8());
-    file.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8());
-}
+using tests::Screen;
+using tests::useScreen;
 
 struct Qt6Host {
     explicit Qt6Host(Screen screen = {}) : configured((useScreen(screen), true)) {}
