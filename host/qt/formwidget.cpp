@@ -312,11 +312,11 @@ FormWidget::FormWidget(Form& form, Host& host) : m_form(form), m_host(host) {
     createChildren();
     // The frame is not known before the window is mapped: none, as without a
     // window manager, until checkFrame learns better.
-    place(QMargins());
+    place(QMargins(), false);
     form.setView(this);
 }
 
-void FormWidget::place(QMargins frame) {
+void FormWidget::place(QMargins frame, bool settled) {
     m_frame = frame;
     const bool manual = m_form.StartUpPosition == StartPosition::Manual;
     const QPoint at(static_cast<int>(std::lround(m_form.ClientLeft / kTwipsPerPixel)),
@@ -338,6 +338,9 @@ void FormWidget::place(QMargins frame) {
         placeClient(window, frame, available, manual ? std::optional(at - m_origin) : std::nullopt);
 
     const bool rescaled = scale != m_twips.scale();
+    // Framed where it stands and at the right scale: left where the window
+    // manager, or the player, has it.
+    if (settled && !rescaled && available.contains(frameGeometry())) return;
     m_twips = TwipsScale(scale);
     if (m_form.BorderStyle == BorderStyle::FixedDialog) {
         setFixedSize(window);
@@ -360,7 +363,7 @@ void FormWidget::checkFrame() {
     const QWindow* window = windowHandle();
     if (!window || !isVisible()) return;
     const QMargins frame = window->frameMargins();
-    if (frame != m_frame) place(frame);
+    if (frame != m_frame) place(frame, true);
 }
 
 FormWidget::~FormWidget() {
@@ -532,12 +535,12 @@ void FormWidget::paintEdge(QPainter& p) const {
     const QColor bottomRight[] = {pal.color(QPalette::Shadow), pal.color(QPalette::Dark),
                                   pal.color(QPalette::Button)};
     for (int ring = 0; ring < m_edge; ++ring) {
-        const QRect r = rect().adjusted(ring, ring, -ring - 1, -ring - 1);
+        const QRect r = rect().adjusted(ring, ring, -ring, -ring);
         const int k = std::min(ring, 2);
-        p.fillRect(QRect(r.topLeft(), QSize(r.width(), 1)), topLeft[k]);
-        p.fillRect(QRect(r.topLeft(), QSize(1, r.height())), topLeft[k]);
-        p.fillRect(QRect(r.left(), r.bottom(), r.width() + 1, 1), bottomRight[k]);
-        p.fillRect(QRect(r.right(), r.top(), 1, r.height() + 1), bottomRight[k]);
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft[k]);
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft[k]);
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight[k]);
+        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight[k]);
     }
 }
 

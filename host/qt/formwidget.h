@@ -70,8 +70,9 @@ protected:
 private:
     QMargins edgeMargins() const { return {m_edge, m_edge, m_edge, m_edge}; }
     // Chooses the scale and the place on the screen for a window frame of
-    // `frame`, and lays the form out at that scale.
-    void place(QMargins frame);
+    // `frame`, and lays the form out at that scale; for a window already
+    // `settled` on the screen, only if it no longer fits there.
+    void place(QMargins frame, bool settled);
     // Once the window is mapped, a window manager's frame may turn out not to
     // fit where the window was put without it.
     void checkFrame();
