@@ -7,7 +7,11 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
 
 #include "formwidget.h"
 
@@ -31,6 +35,27 @@ void fitTitle(QMessageBox& box) {
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
+}
+
+// Centres a dialog's frame over its parent's and keeps it inside the screen,
+// once the dialog has taken its size on showing: Qt's own placement allows
+// for a frame that is not there without a window manager. A frame not yet
+// known is taken to be like the parent's.
+void centreOverParent(QDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        const QWidget* parent = dialog.parentWidget();
+        if (!parent) return;
+        const QMargins frame =
+            parent->windowHandle() ? parent->windowHandle()->frameMargins() : QMargins();
+        const QRect available = parent->screen()->availableGeometry();
+        QRect r(QPoint(), dialog.size().grownBy(frame));
+        r.moveCenter(parent->frameGeometry().center());
+        r.moveLeft(
+            std::max(available.left(), std::min(r.left(), available.right() - r.width() + 1)));
+        r.moveTop(
+            std::max(available.top(), std::min(r.top(), available.bottom() - r.height() + 1)));
+        dialog.move(r.topLeft());
+    });
 }
 }  // namespace
 
@@ -82,6 +107,7 @@ void QtPlatform::msgBox(std::string_view text, std::string_view title, MsgIcon i
                     fromUtf8(title), displayText(text), QMessageBox::Ok, dialogParent());
     box.setTextFormat(Qt::PlainText);
     fitTitle(box);
+    centreOverParent(box);
     box.exec();
 }
 
@@ -92,6 +118,7 @@ InputResult QtPlatform::inputBox(std::string_view prompt, std::string_view title
     dialog.setWindowTitle(fromUtf8(title));
     dialog.setLabelText(displayText(prompt));
     dialog.setTextValue(fromUtf8(defaultText));
+    centreOverParent(dialog);
     if (dialog.exec() != QDialog::Accepted) return {false, {}};
     return {true, dialog.textValue().toStdString()};
 }
