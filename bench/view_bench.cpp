@@ -25,6 +25,7 @@
 #include "host/qt/formwidget.h"
 #include "host/qt/realclock.h"
 #include "host/scripted.h"
+#include "tests/offscreen.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ T median(std::vector<T> v) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    tests::useScreen();  // the board at its own size, as on a 1600 x 1200 screen
     QApplication app(argc, argv);
     PaintCounter counter;
     app.installEventFilter(&counter);

@@ -12,8 +12,8 @@ constexpr char kCr = '\r';  // dialog lines break on character 13 alone
 
 Form1::Form1(host::Host& host) : Form(host) {
     Caption = "Tamborel";
-    ClientWidth = 13920;
-    ClientHeight = 10800;
+    ClientWidth = kClientWidth;
+    ClientHeight = kClientHeight;
     ClientLeft = 2415;
     ClientTop = 540;
     BorderStyle = host::BorderStyle::Sizable;

@@ -14,6 +14,8 @@ class Form1 : public host::Form {
 public:
     explicit Form1(host::Host& host);
 
+    static constexpr float kClientWidth = 13920, kClientHeight = 10800;  // twips
+
     // Where ResetForServe puts the paddle and the ball, as laid out.
     static constexpr float kPaddleServeLeft = 6120, kPaddleServeTop = 9720;
     static constexpr float kBallServeLeft = 6840, kBallServeTop = 9360;

@@ -40,6 +40,10 @@ public:
     // Design-time properties, read by the view when the form is first shown.
     std::string Caption;
     float ClientWidth = 0, ClientHeight = 0;  // twips
+    // The client whose fit on the screen sets the scale this form is drawn at,
+    // when not its own (twips; 0 for its own): a title card drawn at the scale
+    // of the window it leads to.
+    float FitClientWidth = 0, FitClientHeight = 0;
     StartPosition StartUpPosition = StartPosition::Manual;
     float ClientLeft = 0, ClientTop = 0;  // twips on the screen, for Manual
     host::BorderStyle BorderStyle = host::BorderStyle::Sizable;

@@ -22,6 +22,9 @@ frmSplash::frmSplash(host::Host& host) : Form(host) {
     BorderStyle = host::BorderStyle::FixedDialog;
     ClientWidth = 7290;
     ClientHeight = 4170;
+    // Drawn at the board's scale, so that both look alike on a small screen.
+    FitClientWidth = Form1::kClientWidth;
+    FitClientHeight = Form1::kClientHeight;
     StartUpPosition = host::StartPosition::CenterScreen;
     ShowInTaskbar = false;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,17 +12,39 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
 #include "board/form1.h"
+#include "host/qt/fonts.h"
 #include "host/qt/formwidget.h"
+#include "host/qt/placement.h"
 #include "host/qt/qtplatform.h"
 #include "splash/frmsplash.h"
+#include "tests/offscreen.h"
+
+namespace {}  // namespace
+
+// Readable failures for Qt's geometry types.
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
+inline void PrintTo(const QSize& s, std::ostream* os) {
+    *os << s.width() << "x" << s.height();
+}
+inline void PrintTo(const QPoint& p, std::ostream* os) {
+    *os << p.x() << "," << p.y();
+}
 
 namespace {
 
+using tests::Screen;
+using tests::useScreen;
+
 struct Qt6Host {
+    explicit Qt6Host(Screen screen = {}) : configured((useScreen(screen), true)) {}
+    bool configured;
     int argc = 1;
     char name[10] = "view_test";
     char* argv[2] = {name, nullptr};
@@ -36,7 +59,7 @@ struct Qt6Host {
 
 struct Board : Qt6Host {
     Form1& board = host.form<Form1>();
-    Board() {
+    explicit Board(Screen screen = {}) : Qt6Host(screen) {
         host.dispatch([this] { board.Show(); });
     }
     QWidget& widget() { return view(board); }
@@ -44,6 +67,11 @@ struct Board : Qt6Host {
         QApplication::processEvents();
         return widget().grab().toImage();
     }
+};
+
+struct Splash : Qt6Host {
+    explicit Splash(Screen screen = {}) : Qt6Host(screen) {}
+    frmSplash& splash = (host.start<frmSplash>(), *host.findForm<frmSplash>());
 };
 
 // Collects the regions a widget repaints, from now until it goes out of scope.
@@ -142,11 +170,22 @@ TEST(BoardView, PartialRepaintIsSmall) {
 
 TEST(BoardView, AnEnlargedWindowShowsTheBackgroundColourPastThePicture) {
     Board b;
+    b.grab();
+    QApplication::processEvents();  // framed and settled, as a player finds it
     b.widget().resize(1200, 900);
     const QImage img = b.grab();
     EXPECT_TRUE(near(img.pixelColor(1100, 850), QColor(0, 0, 0)));
     EXPECT_TRUE(near(img.pixelColor(1020, 200), QColor(0, 0, 0)) == false) << "picture to 1024";
     EXPECT_TRUE(near(img.pixelColor(1030, 200), QColor(0, 0, 0)));
+
+    // No larger than the desktop, whoever asks.
+    b.widget().resize(32767, 32767);
+    EXPECT_EQ(b.widget().size(), QSize(1600, 1200));
+    b.widget().resize(928, 720);
+    b.widget().windowHandle()->resize(32767, 32767);  // as the window system reports another's
+    QApplication::processEvents();
+    EXPECT_EQ(b.widget().size(), QSize(1600, 1200));
+    EXPECT_TRUE(near(b.grab().pixelColor(1590, 1190), QColor(0, 0, 0)));
 }
 
 TEST(BoardView, MovesOverLabelsAndThePaddleDoNotSteer) {
@@ -225,16 +264,26 @@ TEST(Dialogs, TheyBreakLinesOnCharacterThirteen) {
     b.board.t = 3;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int width = 0;
+    QPoint centre;
     whenModalOpens([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr);
         text = box->text();
         title = box->windowTitle();
         icon = box->icon();
+        width = box->width();
+        centre = box->geometry().center();
         box->accept();
     });
     b.host.dispatch(b.board.Command1.onClick);
     EXPECT_EQ(text, "CONGRATS!!!\nYour Score is:  0");
+    // Over the board, and wide enough for a title bar to show its whole title.
+    EXPECT_LE((centre - b.widget().geometry().center()).manhattanLength(), 2);
+    QFont bold = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    bold.setBold(true);
+    EXPECT_GE(width,
+              QFontMetrics(bold).horizontalAdvance("Game Over") + 5 * QFontMetrics(bold).height());
     EXPECT_EQ(title, "Game Over");
     EXPECT_EQ(icon, QMessageBox::Information);
     EXPECT_EQ(b.board.t, 0);
@@ -294,25 +343,261 @@ TEST(BoardView, SpaceOnTheFocusedPaddlePressesIt) {
     EXPECT_EQ(b.board.sp, 100) << "OK on the default";
 }
 
-struct Splash : Qt6Host {
-    frmSplash& splash = (host.start<frmSplash>(), *host.findForm<frmSplash>());
+// Where and how large the windows open: the choice itself, screen by screen
+// (logical pixels; frames as a window manager draws them).
+TEST(Placement, TheBoardFitsEveryScreenAtTheLargestScaleUpToOne) {
+    const QSizeF board(928, 720), splash(486, 278);
+    const QMargins none, titled(1, 20, 1, 5), edge(3, 3, 3, 3);
+    struct Case {
+        const char* screen;
+        QRect available;
+        QMargins frame;
+        double scale;
+        QRect client, splash;  // the splash window, edge included
+    } cases[] = {
+        {"1600x1200", {0, 0, 1600, 1200}, none, 1, {161, 36, 928, 720}, {554, 458, 492, 284}},
+        {"1024x768", {0, 0, 1024, 768}, none, 1, {96, 36, 928, 720}, {266, 242, 492, 284}},
+        {"1280x720", {0, 0, 1280, 720}, none, 1, {161, 0, 928, 720}, {394, 218, 492, 284}},
+        {"1280x720 framed",
+         {0, 0, 1280, 720},
+         titled,
+         695.0 / 720,
+         {161, 20, 895, 695},
+         {402, 223, 475, 274}},
+        {"1366x768 at 125%",
+         {0, 0, 1093, 614},
+         none,
+         614.0 / 720,
+         {161, 0, 791, 614},
+         {336, 185, 420, 243}},
+        {"1280x1024 at 150%",
+         {0, 0, 853, 683},
+         none,
+         853.0 / 928,
+         {0, 22, 853, 661},
+         {200, 211, 452, 261}},
+        {"panel above",
+         {0, 32, 1366, 736},
+         titled,
+         711.0 / 720,
+         {161, 52, 916, 711},
+         {440, 260, 485, 280}},
+        {"second screen",
+         {1600, 0, 1024, 768},
+         none,
+         1,
+         {1600, 36, 928, 720},
+         {1866, 242, 492, 284}},
+        {"tiny", {0, 0, 100, 100}, none, host::qt::kMinScale, {0, 0, 232, 180}, {0, 12, 127, 75}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const double k = host::qt::fitScale(board, c.frame, c.available);
+        EXPECT_DOUBLE_EQ(k, c.scale);
+        const QSize size = host::qt::scaledSize(board, k);
+        EXPECT_EQ(host::qt::placeClient(size, c.frame, c.available, QPoint(161, 36)), c.client);
+        // The splash at the board's scale, centred; its edge is its own frame.
+        const QSize card = host::qt::scaledSize(splash, k).grownBy(edge);
+        EXPECT_EQ(host::qt::placeClient(card, none, c.available, std::nullopt), c.splash);
+        if (k > host::qt::kMinScale) {
+            EXPECT_TRUE(c.available.contains(c.client.marginsAdded(c.frame)));
+        }
+        EXPECT_LE(std::abs(size.width() * 720.0 / size.height() - 928), 2) << "proportions";
+    }
+}
+
+// The same choice, as the windows really open on each screen.
+struct Opening {
+    const char* name;
+    Screen screen;
+    double scale;
+    QRect board, splash;
 };
 
-TEST(SplashView, AFramelessCentredCardWithTheLogoInItsBox) {
+class Screens : public testing::TestWithParam<Opening> {};
+
+TEST_P(Screens, BoardAndSplashOpenFittedAndSharp) {
+    const Opening& o = GetParam();
+    Qt6Host h(o.screen);
+    h.host.start<frmSplash>();
+    frmSplash& splash = *h.host.findForm<frmSplash>();
+    EXPECT_EQ(h.view(splash).geometry(), o.splash);
+    EXPECT_DOUBLE_EQ(h.view(splash).scale(), o.scale) << "the board's scale";
+    h.host.dispatch([&] { splash.Frame1_Click(); });
+    Form1& board = *h.host.findForm<Form1>();
+    host::qt::FormWidget& view = h.view(board);
+    EXPECT_EQ(view.geometry(), o.board);
+    EXPECT_DOUBLE_EQ(view.scale(), o.scale);
+    EXPECT_TRUE(QApplication::primaryScreen()->availableGeometry().contains(view.geometry()));
+
+    // Drawn at the screen's own pixels, every control where its twips put it.
+    QApplication::processEvents();
+    const QImage img = view.grab().toImage();
+    EXPECT_EQ(img.size(), (QSizeF(o.board.size()) * o.screen.ratio).toSize());
+    const auto at = [&](float x, float y) {
+        return img.pixelColor(
+            QPointF(x / 15 * o.scale * o.screen.ratio, y / 15 * o.scale * o.screen.ratio)
+                .toPoint());
+    };
+    EXPECT_TRUE(near(at(6840 + 187, 9360 + 187), kRed)) << "ball";
+    EXPECT_TRUE(near(at(12480 + 700, 1440 + 360), kGreen)) << "brick 8";
+    EXPECT_TRUE(near(at(12960 + 187, 10200 + 187), kRed)) << "third marker";
+    const QRect paddle = h.child(board, board.Command1).geometry();
+    EXPECT_EQ(paddle, host::qt::TwipsScale(o.scale).toPixelRect(board.Command1.bounds()));
+    // Sharp: the ball's rim goes from red to the sky within about a device pixel.
+    const float rim = 6840 + 187;
+    int blended = 0;
+    for (float y = 9360 - 40; y < 9360 + 40; y += 15 / float(o.scale * o.screen.ratio)) {
+        const QColor c = at(rim, y);
+        blended += !near(c, kRed, 40) && c.red() > c.blue() + 40;
+    }
+    EXPECT_LE(blended, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    View, Screens,
+    testing::Values(
+        Opening{"Desk1600x1200", {1600, 1200, 1}, 1, {161, 36, 928, 720}, {554, 458, 492, 284}},
+        Opening{"Laptop1024x768", {1024, 768, 1}, 1, {96, 36, 928, 720}, {266, 242, 492, 284}},
+        Opening{"Wide1280x720", {1280, 720, 1}, 1, {161, 0, 928, 720}, {394, 218, 492, 284}},
+        Opening{"Laptop1366x768At125",
+                {1093, 614, 1.25},
+                614.0 / 720,
+                {161, 0, 791, 614},
+                {336, 185, 420, 243}},
+        Opening{"Screen1280x1024At150",
+                {853, 683, 1.5},
+                853.0 / 928,
+                {0, 22, 853, 661},
+                {200, 211, 452, 261}},
+        Opening{"HiDpi1600x1200At200",
+                {800, 600, 2},
+                600.0 / 720,
+                {27, 0, 773, 600},
+                {194, 181, 411, 237}}),
+    [](const testing::TestParamInfo<Opening>& info) { return std::string(info.param.name); });
+
+// The frame a window manager puts round the board is known only once it is
+// mapped (the offscreen platform's is 2 px): then the board moves or shrinks
+// until all of it fits.
+TEST(BoardView, OnceFramedItStillFitsTheScreen) {
+    Board b(Screen{1280, 720});
+    EXPECT_EQ(b.widget().geometry(), QRect(161, 0, 928, 720)) << "before the frame is known";
+    b.grab();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(b.view(b.board).scale(), 716.0 / 720);
+    EXPECT_EQ(b.widget().geometry(), QRect(161, 2, 922, 716));
+    EXPECT_EQ(b.widget().frameGeometry(), QRect(159, 0, 926, 720));
+    EXPECT_EQ(b.child(b.board, b.board.Command1).geometry(),
+              host::qt::TwipsScale(716.0 / 720).toPixelRect(b.board.Command1.bounds()));
+}
+
+// Every caption, in the face that resolved, whole inside its box with a clear
+// column by each side, at the desktop's scale and at a reduced one.
+TEST(LabelsView, EveryCaptionFitsItsBox) {
+    for (const Screen screen : {Screen{}, Screen{800, 540}}) {
+        Board b(screen);
+        SCOPED_TRACE(b.view(b.board).scale());
+        for (const char* score : {"0", "10", "270"}) {
+            b.host.dispatch([&] { b.board.Label2.Caption = score; });
+            for (const host::Label* l : {&b.board.Label1, &b.board.Label2, &b.board.Label3}) {
+                const auto& w = static_cast<const QLabel&>(b.child(b.board, *l));
+                SCOPED_TRACE(w.text().toStdString());
+                EXPECT_LE(host::qt::inkWidth(w.font(), w.text()), w.contentsRect().width() - 4);
+                // A caption that fits keeps its face as it is.
+                const QFont plain = host::qt::resolveFont(l->Font, b.view(b.board).scale());
+                if (host::qt::inkWidth(plain, w.text()) <= w.contentsRect().width() - 4) {
+                    EXPECT_EQ(w.font(), plain);
+                }
+            }
+        }
+        // What the player sees of "270": three digits, ink up to a clear column each side.
+        QWidget& box = b.child(b.board, b.board.Label2);
+        const QImage img = box.grab().toImage();
+        int left = img.width(), right = -1;
+        for (int y = 2; y < img.height() - 2; ++y) {
+            for (int x = 1; x < img.width() - 1; ++x) {
+                if (img.pixelColor(x, y).lightness() > 110) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        EXPECT_GE(left, 2) << "a clear column inside the left border";
+        EXPECT_LE(right, img.width() - 3) << "a clear column inside the right border";
+        EXPECT_GT(right - left, img.width() / 2) << "three digits, not a shrunk blot";
+    }
     Splash s;
-    QWidget& w = s.view(s.splash);
-    EXPECT_EQ(w.size(), QSize(486, 278));
+    for (const host::Control* c : s.splash.controls()) {
+        if (c->kind() != host::Kind::Label) continue;
+        const auto& w = static_cast<const QLabel&>(s.child(s.splash, *c));
+        EXPECT_LE(host::qt::inkWidth(w.font(), w.text()), w.contentsRect().width()) << c->name();
+        EXPECT_TRUE(s.child(s.splash, s.splash.Frame1).rect().contains(w.geometry())) << c->name();
+    }
+}
+
+// At a reduced scale the pointer maps back to the same twips: the paddle lands
+// where it does at the desktop's scale.
+TEST(BoardView, SteeringAtAReducedScaleLandsOnTheSameTwips) {
+    Board b(Screen{800, 540});  // 0.75: the board's 720 px in 540
+    ASSERT_DOUBLE_EQ(b.view(b.board).scale(), 0.75);
+    b.host.dispatch([&] { b.board.Timer5.Enabled = true; });
+    sendMouse(b.widget(), QEvent::MouseMove, QPoint(150, 225), Qt::NoButton);
+    EXPECT_EQ(b.board.Command1.Left, 200 * 15 - 700) << "as from 200 px at 1x";
+    EXPECT_EQ(b.child(b.board, b.board.Command1).x(), 115);
+    b.host.dispatch([&] { b.board.ResetForServe(); });
+}
+
+TEST(SplashView, ACentredCardWithItsEdgeRoundItsClient) {
+    Splash s;
+    host::qt::FormWidget& w = s.view(s.splash);
+    // The client, 7290 x 4170 twips, with the 3 px raised edge outside it.
+    EXPECT_EQ(w.clientRect(), QRect(3, 3, 486, 278));
+    EXPECT_EQ(w.size(), QSize(492, 284));
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(w.windowTitle(), "");
-    const QRect screen = QApplication::primaryScreen()->geometry();
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(w.geometry().center(), screen.center());
-    EXPECT_EQ(s.child(s.splash, s.splash.Frame1).geometry(), QRect(8, 0, 472, 270));
+    QWidget& frame = s.child(s.splash, s.splash.Frame1);
+    EXPECT_EQ(frame.geometry(), QRect(3 + 8, 3, 472, 270)) << "Frame1 clear of the edge";
     EXPECT_EQ(s.child(s.splash, s.splash.imgLogo).geometry(), QRect(8, 61, 129, 143));
-    EXPECT_EQ(s.child(s.splash, s.splash.imgLogo).parentWidget(),
-              &s.child(s.splash, s.splash.Frame1));
+    EXPECT_EQ(s.child(s.splash, s.splash.imgLogo).parentWidget(), &frame);
     const QImage img = w.grab().toImage();
-    EXPECT_TRUE(near(img.pixelColor(16 + 10, 61 + 100), QColor(255, 255, 255), 40))
-        << "the logo's white ground: " << img.pixelColor(16 + 10, 61 + 100).name().toStdString();
+    EXPECT_TRUE(near(img.pixelColor(19 + 10, 64 + 100), QColor(255, 255, 255), 40))
+        << "the logo's white ground: " << img.pixelColor(29, 164).name().toStdString();
+    // Light above, shadow below: the edge is the window's own, not the client's.
+    const QColor top = img.pixelColor(200, 0), bottom = img.pixelColor(200, 283);
+    EXPECT_GT(top.lightness(), bottom.lightness() + 60);
+    EXPECT_EQ(img.pixelColor(3, 100), img.pixelColor(6, 100)) << "the client starts inside it";
+}
+
+// Labels sized to their text take their text's size, anchored by alignment,
+// so that the frame takes a click beside the text.
+TEST(SplashView, LabelsSizedToTheirTextKeepTheirAnchor) {
+    Splash s;
+    const host::qt::TwipsScale twips;
+    for (const host::Label* l : {&s.splash.lblCompanyProduct, &s.splash.lblProductName,
+                                 &s.splash.lblPlatform, &s.splash.lblVersion}) {
+        SCOPED_TRACE(l->name());
+        const QWidget& w = s.child(s.splash, *l);
+        const QRect design = twips.toPixelRect(l->bounds());
+        const QString text = static_cast<const QLabel&>(w).text();
+        EXPECT_NEAR(w.width(), host::qt::inkWidth(w.font(), text), 1.0);
+        EXPECT_NEAR(w.height(), w.fontMetrics().height(), 1);
+        EXPECT_EQ(w.y(), design.y());
+        if (l->Alignment == host::Alignment::Center) {
+            EXPECT_LE(std::abs(w.geometry().center().x() - design.center().x()), 1);
+        } else {
+            EXPECT_EQ(w.geometry().right(), design.right());
+        }
+    }
+    // Inside the product name's design box, beside its text: the frame's surface.
+    QWidget& frame = s.child(s.splash, s.splash.Frame1);
+    const QPoint beside =
+        twips.toPixelRect(s.splash.lblProductName.bounds()).topLeft() + QPoint(3, 3);
+    ASSERT_EQ(frame.childAt(beside), nullptr);
+    sendMouse(frame, QEvent::MouseButtonPress, beside, Qt::LeftButton);
+    sendMouse(frame, QEvent::MouseButtonRelease, beside, Qt::LeftButton);
+    EXPECT_NE(s.host.findForm<Form1>(), nullptr) << "handed over";
 }
 
 TEST(SplashView, OnlyTheFramesOwnSurfaceHandsOver) {

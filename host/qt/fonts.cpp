@@ -1,9 +1,11 @@
 #include "fonts.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -58,12 +60,45 @@ QString resolvedFamily(const std::string& family) {
     return QStringLiteral("DejaVu Sans");
 }
 
-QFont resolveFont(const Font& font) {
+QFont resolveFont(const Font& font, double scale) {
     QFont f(resolvedFamily(font.family));
     // Points at 96 dpi, as the layout's twips assume, whatever the screen says.
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * 96.0 / 72.0))));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * 96.0 / 72.0 * scale))));
     f.setBold(font.bold);
     f.setItalic(font.italic);
+    return f;
+}
+
+qreal inkWidth(const QFont& font, const QString& text) {
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.isEmpty()) continue;
+        const qreal advance = metrics.horizontalAdvance(line);
+        const QRectF ink = metrics.tightBoundingRect(line);
+        // Centred on its advance, the line needs room for its wider overhang on both sides.
+        widest = std::max({widest, advance, advance - 2 * ink.left(), 2 * ink.right() - advance});
+    }
+    return widest;
+}
+
+QFont fitFont(const QFont& font, const QString& text, qreal width) {
+    qreal needed = inkWidth(font, text);
+    if (needed <= width || needed <= 0) return font;
+    // Condensing keeps the caption's height and weight; below half its width a
+    // face is no longer readable, so past that it shrinks instead.
+    constexpr int kMinStretch = 50;
+    QFont f = font;
+    int stretch = std::clamp(static_cast<int>(std::floor(100 * width / needed)), kMinStretch, 99);
+    for (;; --stretch) {
+        f.setStretch(stretch);
+        needed = inkWidth(f, text);
+        if (needed <= width || stretch == kMinStretch) break;
+    }
+    while (needed > width && f.pixelSize() > 1) {
+        f.setPixelSize(f.pixelSize() - 1);
+        needed = inkWidth(f, text);
+    }
     return f;
 }
 

@@ -8,9 +8,18 @@
 namespace host::qt {
 
 // The nearest installed face to a named one, of the same size, weight and
-// slant: the name itself if installed, else the first of its fallbacks.
-QFont resolveFont(const Font& font);
+// slant: the name itself if installed, else the first of its fallbacks. At
+// `scale`, its size is that of a form drawn at that scale.
+QFont resolveFont(const Font& font, double scale = 1);
 // The family that resolveFont picks for a name (for the README's font table).
 QString resolvedFamily(const std::string& family);
+
+// The width that `text` takes in `font` when centred so that no ink falls
+// outside it: its advance, or more where a glyph's ink overhangs it.
+qreal inkWidth(const QFont& font, const QString& text);
+// `font` condensed, or past what condensing can do made smaller, just enough
+// that `text` takes at most `width` pixels by inkWidth; as it is if it fits.
+// Labels call it whenever their caption or scale changes.
+QFont fitFont(const QFont& font, const QString& text, qreal width);
 
 }  // namespace host::qt

@@ -10,13 +10,17 @@
 #include <QScreen>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 #include "fonts.h"
 #include "host/controls.h"
 #include "host/host.h"
 #include "pictures.h"
+#include "placement.h"
 
 namespace host::qt {
 
@@ -36,13 +40,12 @@ QColor toQColor(const Color& c, const QPalette& palette) {
     return QColor::fromRgb(static_cast<QRgb>(c.rgb));
 }
 
-int px(float twips) {
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
-
-QRect toPixelRect(const RectF& r) {
-    return {px(r.left), px(r.top), px(r.width), px(r.height)};
-}
+// The raised edge a fixed dialog without a window manager's frame draws round
+// its client, in logical pixels.
+constexpr int kDialogEdgePx = 3;
+// How long after its first showing a window manager may still be putting its
+// frame round the window.
+constexpr int kFrameSettleMs[] = {250, 1000};
 
 // Windowed controls keep their mouse events to themselves.
 template <class Base>
@@ -61,7 +64,6 @@ class LabelWidget : public Swallowing<QLabel> {
 public:
     LabelWidget(const Label& label, QWidget* parent) : Swallowing<QLabel>(parent), m_label(label) {
         setTextFormat(Qt::PlainText);
-        setFont(resolveFont(label.Font));
         QPalette pal = palette();
         pal.setColor(QPalette::WindowText, toQColor(label.ForeColor, pal));
         pal.setColor(QPalette::Window, toQColor(label.BackColor, pal));
@@ -71,34 +73,56 @@ public:
             setFrameStyle(QFrame::Box | QFrame::Plain);
             setLineWidth(1);
         }
-        const Qt::Alignment h = label.Alignment == Alignment::Center  ? Qt::AlignHCenter
-                                : label.Alignment == Alignment::Right ? Qt::AlignRight
-                                                                      : Qt::AlignLeft;
         setText(displayText(label.Caption.get()));
-        // Text sits at the top, as laid out; a fallback face taller than the
-        // box is centred in it instead of losing its lower half.
-        const int inner = toPixelRect(label.bounds()).height() - 2 * frameWidth();
-        setAlignment(h | (fontMetrics().height() > inner ? Qt::AlignVCenter : Qt::AlignTop));
     }
 
-    // A label sized to its text keeps its box, and grows about its alignment
-    // where a fallback face is wider than the one it was laid out for.
-    QRect geometryFor(QRect box) const {
-        if (!m_label.AutoSize) return box;
-        const QSize text =
-            fontMetrics().size(0, this->text()) + QSize(2 * frameWidth(), 2 * frameWidth());
-        const int grow = std::max(0, text.width() - box.width());
-        if (m_label.Alignment == Alignment::Center)
-            box.adjust(-grow / 2, 0, grow - grow / 2, 0);
-        else if (m_label.Alignment == Alignment::Right)
-            box.adjust(-grow, 0, 0, 0);
-        else
-            box.adjust(0, 0, grow, 0);
-        box.setHeight(std::max(box.height(), text.height()));
-        return box;
+    // Lays the label out in its design box at `scale`, after a change of
+    // caption, place or scale.
+    void layOut(QRect box, double scale) {
+        const QString caption = displayText(m_label.Caption.get());
+        if (text() != caption) setText(caption);
+        QFont font = resolveFont(m_label.Font, scale);
+        // A caption wider than its box, in the face that resolved, is condensed
+        // to fit whole, with a clear column by each side.
+        const int inner = box.width() - 2 * frameWidth() - 2 * kClearPx;
+        if (!m_label.AutoSize) font = fitFont(font, caption, inner);
+        if (font != this->font()) setFont(font);
+        const Qt::Alignment h = m_label.Alignment == Alignment::Center  ? Qt::AlignHCenter
+                                : m_label.Alignment == Alignment::Right ? Qt::AlignRight
+                                                                        : Qt::AlignLeft;
+        if (m_label.AutoSize) {
+            setAlignment(h | Qt::AlignTop);
+            setGeometry(textBox(box));
+            return;
+        }
+        // Text sits at the top, as laid out; a fallback face taller than the
+        // box is centred in it instead of losing its lower half. Judged at the
+        // desktop's scale, so that the label looks the same at every scale.
+        const int innerHeight =
+            TwipsScale().toPixelRect(m_label.bounds()).height() - 2 * frameWidth();
+        const int textHeight = QFontMetrics(resolveFont(m_label.Font)).height();
+        setAlignment(h | (textHeight > innerHeight ? Qt::AlignVCenter : Qt::AlignTop));
+        setGeometry(box);
     }
 
 private:
+    static constexpr int kClearPx = 2;
+
+    // A label sized to its text takes its text's size, anchored by its
+    // alignment: its centre, its right edge or its left edge stay where the
+    // design box has them, and so does its top.
+    QRect textBox(QRect box) const {
+        const int frame = 2 * frameWidth();
+        const int width = static_cast<int>(std::ceil(inkWidth(font(), text()))) + frame;
+        const int height = fontMetrics().size(0, text()).height() + frame;
+        QRect r(box.topLeft(), QSize(width, height));
+        if (m_label.Alignment == Alignment::Center)
+            r.moveLeft(box.left() + (box.width() - width) / 2);
+        else if (m_label.Alignment == Alignment::Right)
+            r.moveRight(box.right());
+        return r;
+    }
+
     const Label& m_label;
 };
 
@@ -106,8 +130,8 @@ private:
 // Space while it has the focus.
 class ButtonWidget : public QPushButton {
 public:
-    ButtonWidget(CommandButton& button, Host& host, QWidget* parent) : QPushButton(parent) {
-        setFont(resolveFont(button.Font));
+    ButtonWidget(CommandButton& button, Host& host, QWidget* parent)
+        : QPushButton(parent), m_button(button) {
         setText(QString::fromStdString(button.Caption.get()));
         setFocusPolicy(Qt::StrongFocus);
         setAutoDefault(false);
@@ -143,7 +167,11 @@ protected:
         }
     }
 
+public:
+    void setScale(double scale) { setFont(resolveFont(m_button.Font, scale)); }
+
 private:
+    const CommandButton& m_button;
     QColor m_face;
 };
 
@@ -198,8 +226,7 @@ private:
     QPixmap m_pixmap;
 };
 
-void paintShape(QPainter& p, const Shape& shape, const QPalette& palette) {
-    const QRectF r = toPixels(shape.bounds());
+void paintShape(QPainter& p, const QRectF& r, const Shape& shape, const QPalette& palette) {
     const QColor fill = toQColor(shape.FillColor, palette);
     const QColor border = toQColor(shape.BorderColor, palette);
     if (shape.Style == ShapeKind::Rectangle) {
@@ -217,10 +244,8 @@ void paintShape(QPainter& p, const Shape& shape, const QPalette& palette) {
     p.drawEllipse(c.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
-void paintLine(QPainter& p, const Line& line, const QPalette& palette) {
+void paintLine(QPainter& p, QPointF a, QPointF b, const Line& line, const QPalette& palette) {
     const QColor color = toQColor(line.BorderColor, palette);
-    const QPointF a(line.X1 / kTwipsPerPixel, line.Y1 / kTwipsPerPixel);
-    const QPointF b(line.X2 / kTwipsPerPixel, line.Y2 / kTwipsPerPixel);
     if (a.x() == b.x() || a.y() == b.y()) {
         // One logical pixel wide, like the toolkit's own lines.
         const QRectF r(std::min(a.x(), b.x()), std::min(a.y(), b.y()),
@@ -246,11 +271,6 @@ bool shown(const Control& c) {
     }
 }
 
-// The pixels a windowless control may touch, with a margin for antialiasing.
-QRect paintArea(const Control& c) {
-    return toPixels(c.bounds()).toAlignedRect().adjusted(-1, -1, 2, 2);
-}
-
 }  // namespace
 
 QString displayText(std::string_view text) {
@@ -260,9 +280,15 @@ QString displayText(std::string_view text) {
     return s;
 }
 
-QRectF toPixels(const RectF& t) {
-    return {t.left / kTwipsPerPixel, t.top / kTwipsPerPixel, t.width / kTwipsPerPixel,
-            t.height / kTwipsPerPixel};
+QRectF TwipsScale::toPixels(const RectF& t) const {
+    return {toPixels(t.left), toPixels(t.top), toPixels(t.width), toPixels(t.height)};
+}
+
+QRect TwipsScale::toPixelRect(const RectF& t) const {
+    const auto round = [this](float twips) {
+        return static_cast<int>(std::lround(toPixels(twips)));
+    };
+    return {round(t.left), round(t.top), round(t.width), round(t.height)};
 }
 
 FormWidget::FormWidget(Form& form, Host& host) : m_form(form), m_host(host) {
@@ -276,19 +302,66 @@ FormWidget::FormWidget(Form& form, Host& host) : m_form(form), m_host(host) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    const QSize client(px(form.ClientWidth), px(form.ClientHeight));
+    // Without a title bar there is no window manager's frame either: a fixed
+    // dialog draws its own edge, outside its client.
+    if (!form.TitleBar && form.BorderStyle == BorderStyle::FixedDialog) m_edge = kDialogEdgePx;
+    m_origin = QPoint(m_edge, m_edge);
     if (!form.Picture.empty()) m_picture = takePicture(QString::fromStdString(form.Picture));
-    if (form.BorderStyle == BorderStyle::FixedDialog) setFixedSize(client);
-    if (form.StartUpPosition == StartPosition::CenterScreen) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        setGeometry(QRect(screen.x() + (screen.width() - client.width()) / 2,
-                          screen.y() + (screen.height() - client.height()) / 2, client.width(),
-                          client.height()));
-    } else {
-        setGeometry(QRect(QPoint(px(form.ClientLeft), px(form.ClientTop)), client));
-    }
     createChildren();
+    // The frame is not known before the window is mapped: none, as without a
+    // window manager, until checkFrame learns better.
+    place(QMargins(), false);
     form.setView(this);
+}
+
+void FormWidget::place(QMargins frame, bool settled) {
+    m_frame = frame;
+    const bool manual = m_form.StartUpPosition == StartPosition::Manual;
+    const QPoint at(static_cast<int>(std::lround(m_form.ClientLeft / kTwipsPerPixel)),
+                    static_cast<int>(std::lround(m_form.ClientTop / kTwipsPerPixel)));
+    QScreen* screen = manual ? QGuiApplication::screenAt(at) : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+
+    const auto layout = [](float w, float h) {
+        return QSizeF(w / kTwipsPerPixel, h / kTwipsPerPixel);
+    };
+    const QSizeF own = layout(m_form.ClientWidth, m_form.ClientHeight);
+    const bool fitsOther = m_form.FitClientWidth > 0 && m_form.FitClientHeight > 0;
+    const double scale =
+        fitsOther ? fitScale(layout(m_form.FitClientWidth, m_form.FitClientHeight), {}, available)
+                  : fitScale(own, frame + edgeMargins(), available);
+    const QSize window = scaledSize(own, scale).grownBy(edgeMargins());
+    const QRect geometry =
+        placeClient(window, frame, available, manual ? std::optional(at - m_origin) : std::nullopt);
+
+    const bool rescaled = scale != m_twips.scale();
+    // Framed where it stands and at the right scale: left where the window
+    // manager, or the player, has it.
+    if (settled && !rescaled && available.contains(frameGeometry())) return;
+    m_twips = TwipsScale(scale);
+    if (m_form.BorderStyle == BorderStyle::FixedDialog) {
+        setFixedSize(window);
+    } else {
+        // So that no other program can make it allocate gigabytes.
+        setMaximumSize(screen->virtualSize().expandedTo(window));
+    }
+    setGeometry(geometry);
+    if (rescaled) {
+        for (const auto& [c, w] : m_children) {
+            if (c->kind() == Kind::CommandButton) static_cast<ButtonWidget*>(w)->setScale(scale);
+            placeChild(*c, w);
+        }
+        m_scaled = QPixmap();
+        update();
+    }
+}
+
+void FormWidget::checkFrame() {
+    const QWindow* window = windowHandle();
+    if (!window || !isVisible()) return;
+    const QMargins frame = window->frameMargins();
+    if (frame != m_frame) place(frame, true);
 }
 
 FormWidget::~FormWidget() {
@@ -318,6 +391,7 @@ void FormWidget::createChildren() {
                 continue;
         }
         m_children.emplace_back(c, w);
+        if (c->kind() == Kind::CommandButton) static_cast<ButtonWidget*>(w)->setScale(scale());
         placeChild(*c, w);
         w->setVisible(static_cast<Visual&>(*c).Visible);
     }
@@ -330,11 +404,21 @@ QWidget* FormWidget::widgetFor(const Control& control) const {
 }
 
 void FormWidget::placeChild(const Control& control, QWidget* w) {
-    const QRect box = toPixelRect(control.bounds());
+    QRect box = m_twips.toPixelRect(control.bounds());
+    if (!control.container()) box.translate(m_origin);
     if (control.kind() == Kind::Label)
-        w->setGeometry(static_cast<LabelWidget*>(w)->geometryFor(box));
+        static_cast<LabelWidget*>(w)->layOut(box, scale());
     else
         w->setGeometry(box);
+}
+
+QPointF FormWidget::toPixels(float x, float y) const {
+    return QPointF(m_twips.toPixels(x), m_twips.toPixels(y)) + m_origin;
+}
+
+// The pixels a windowless control may touch, with a margin for antialiasing.
+QRect FormWidget::paintArea(const Control& c) const {
+    return m_twips.toPixels(c.bounds()).translated(m_origin).toAlignedRect().adjusted(-1, -1, 2, 2);
 }
 
 void FormWidget::repaintArea(const Control& control) {
@@ -362,9 +446,7 @@ void FormWidget::controlChanged(Control& control, Prop prop) {
             break;
         case Prop::Caption:
             if (control.kind() == Kind::Label) {
-                static_cast<QLabel*>(w)->setText(
-                    displayText(static_cast<Label&>(control).Caption.get()));
-                placeChild(control, w);  // a label sized to its text may grow
+                placeChild(control, w);  // a new caption may need another size or stretch
             } else if (control.kind() == Kind::CommandButton) {
                 static_cast<QPushButton*>(w)->setText(
                     QString::fromStdString(static_cast<CommandButton&>(control).Caption.get()));
@@ -386,6 +468,7 @@ void FormWidget::showForm() {
     activateWindow();
     if (!m_shownOnce) {
         m_shownOnce = true;
+        for (const int ms : kFrameSettleMs) QTimer::singleShot(ms, this, [this] { checkFrame(); });
         // The first control in tab order takes the keyboard focus.
         for (const auto& [c, w] : m_children) {
             if (w->focusPolicy() & Qt::TabFocus) {
@@ -400,36 +483,72 @@ void FormWidget::hideForm() {
     hide();
 }
 
+const QPixmap& FormWidget::scaledPicture() {
+    if (scale() == 1) return m_picture;
+    const qreal ratio = devicePixelRatioF();
+    if (m_scaled.isNull() || m_scaled.devicePixelRatio() != ratio) {
+        // Scaled once, smoothly, at the screen's own pixels.
+        const QSize size = (QSizeF(m_picture.size()) * scale() * ratio).toSize();
+        m_scaled = m_picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled.setDevicePixelRatio(ratio);
+    }
+    return m_scaled;
+}
+
 void FormWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QRect dirty = event->rect();
-    const QRect picture = m_picture.isNull()
-                              ? QRect()
-                              : QRect(QPoint(0, 0), m_picture.deviceIndependentSize().toSize());
-    if (!picture.isNull()) p.drawPixmap(picture.topLeft(), m_picture);
+    if (m_shownOnce && !m_paintedOnce) {
+        // The first paint comes once the window manager has framed the window.
+        m_paintedOnce = true;
+        QTimer::singleShot(0, this, [this] { checkFrame(); });
+    }
+    const QPixmap& picture = m_picture.isNull() ? m_picture : scaledPicture();
+    const QRect pictureArea =
+        picture.isNull() ? QRect() : QRect(m_origin, picture.deviceIndependentSize().toSize());
     // Past the picture, the form's own colour.
-    const QRegion rest = QRegion(dirty) - QRegion(picture);
+    const QRegion rest = QRegion(dirty) - QRegion(pictureArea);
     const QColor back = toQColor(m_form.BackColor, palette());
     for (const QRect& r : rest) p.fillRect(r, back);
+    if (!picture.isNull()) p.drawPixmap(m_origin, picture);
 
     for (const Control* c : m_form.controls()) {
         if (c->windowed() || !shown(*c) || !dirty.intersects(paintArea(*c))) continue;
-        if (c->kind() == Kind::Shape)
-            paintShape(p, static_cast<const Shape&>(*c), palette());
-        else if (c->kind() == Kind::Line)
-            paintLine(p, static_cast<const Line&>(*c), palette());
+        if (c->kind() == Kind::Shape) {
+            const QRectF r = m_twips.toPixels(c->bounds()).translated(m_origin);
+            paintShape(p, r, static_cast<const Shape&>(*c), palette());
+        } else if (c->kind() == Kind::Line) {
+            const auto& line = static_cast<const Line&>(*c);
+            paintLine(p, toPixels(line.X1, line.Y1), toPixels(line.X2, line.Y2), line, palette());
+        }
     }
+    if (m_edge > 0) paintEdge(p);
+}
 
-    if (!m_form.TitleBar && m_form.BorderStyle == BorderStyle::FixedDialog) {
-        // No window manager frame: the dialog's own thin raised edge.
-        const QRect r = rect();
-        p.setPen(palette().color(QPalette::Light));
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(palette().color(QPalette::Dark));
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
+void FormWidget::paintEdge(QPainter& p) const {
+    // A raised edge: light above and to the left, shadow below and to the right.
+    const QPalette& pal = palette();
+    const QColor topLeft[] = {pal.color(QPalette::Midlight), pal.color(QPalette::Light),
+                              pal.color(QPalette::Button)};
+    const QColor bottomRight[] = {pal.color(QPalette::Shadow), pal.color(QPalette::Dark),
+                                  pal.color(QPalette::Button)};
+    for (int ring = 0; ring < m_edge; ++ring) {
+        const QRect r = rect().adjusted(ring, ring, -ring, -ring);
+        const int k = std::min(ring, 2);
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft[k]);
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft[k]);
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight[k]);
+        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight[k]);
     }
+}
+
+void FormWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Another program may resize the window past its maximum, which only a
+    // window manager enforces: take it back at once, before a paint makes the
+    // window's buffer that large.
+    const QSize bounded = size().boundedTo(maximumSize());
+    if (bounded != size()) resize(bounded);
 }
 
 namespace {
@@ -457,8 +576,8 @@ void FormWidget::mouseMoveEvent(QMouseEvent* event) {
                        (held & Qt::MiddleButton ? 4 : 0));
     // Outside the client while a button is held, Qt keeps reporting positions
     // relative to the form; they pass on as they are.
-    const float x = static_cast<float>(event->position().x() * kTwipsPerPixel);
-    const float y = static_cast<float>(event->position().y() * kTwipsPerPixel);
+    const float x = m_twips.toTwips(event->position().x() - m_origin.x());
+    const float y = m_twips.toTwips(event->position().y() - m_origin.y());
     const Int16 shift = shiftMask(event->modifiers());
     m_host.dispatch([&] { m_form.Form_MouseMove(button, shift, x, y); });
 }
@@ -466,8 +585,8 @@ void FormWidget::mouseMoveEvent(QMouseEvent* event) {
 void FormWidget::mouseReleaseEvent(QMouseEvent* event) {
     const int code = buttonCode(event->button());
     if (code == 0) return;
-    const float x = static_cast<float>(event->position().x() * kTwipsPerPixel);
-    const float y = static_cast<float>(event->position().y() * kTwipsPerPixel);
+    const float x = m_twips.toTwips(event->position().x() - m_origin.x());
+    const float y = m_twips.toTwips(event->position().y() - m_origin.y());
     const Int16 shift = shiftMask(event->modifiers());
     m_host.dispatch([&] { m_form.Form_MouseUp(Int16(code), shift, x, y); });
 }

@@ -1,11 +1,17 @@
 #include "qtplatform.h"
 
 #include <QCursor>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QIcon>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
 
 #include "formwidget.h"
 #include "pictures.h"
@@ -43,6 +49,42 @@ protected:
         return false;
     }
 };
+
+// A window manager shortens a title wider than its bar: the box is made at
+// least as wide as its title in a bold title face, with room beside it for
+// the bar's icon and buttons (about seven title heights).
+void fitTitle(QMessageBox& box) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics title(font);
+    const int width = title.horizontalAdvance(box.windowTitle()) + 7 * title.height();
+    // QMessageBox lays itself out afresh on showing: a spacer in its grid holds.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+// Centres a dialog's frame over its parent's and keeps it inside the screen,
+// once the dialog has taken its size on showing: Qt's own placement allows
+// for a frame that is not there without a window manager. A frame not yet
+// known is taken to be like the parent's.
+void centreOverParent(QDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        const QWidget* parent = dialog.parentWidget();
+        if (!parent) return;
+        const QMargins frame =
+            parent->windowHandle() ? parent->windowHandle()->frameMargins() : QMargins();
+        const QRect available = parent->screen()->availableGeometry();
+        QRect r(QPoint(), dialog.size().grownBy(frame));
+        r.moveCenter(parent->frameGeometry().center());
+        r.moveLeft(
+            std::max(available.left(), std::min(r.left(), available.right() - r.width() + 1)));
+        r.moveTop(
+            std::max(available.top(), std::min(r.top(), available.bottom() - r.height() + 1)));
+        dialog.move(r.topLeft());
+    });
+}
 }  // namespace
 
 QtPlatform::QtPlatform(int& argc, char** argv)
@@ -96,6 +138,8 @@ void QtPlatform::msgBox(std::string_view text, std::string_view title, MsgIcon i
     QMessageBox box(icon == MsgIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
                     fromUtf8(title), displayText(text), QMessageBox::Ok, dialogParent());
     box.setTextFormat(Qt::PlainText);
+    fitTitle(box);
+    centreOverParent(box);
     box.exec();
 }
 
@@ -106,6 +150,7 @@ InputResult QtPlatform::inputBox(std::string_view prompt, std::string_view title
     dialog.setWindowTitle(fromUtf8(title));
     dialog.setLabelText(displayText(prompt));
     dialog.setTextValue(fromUtf8(defaultText));
+    centreOverParent(dialog);
     if (dialog.exec() != QDialog::Accepted) return {false, {}};
     return {true, dialog.textValue().toStdString()};
 }

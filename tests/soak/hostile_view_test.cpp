@@ -29,6 +29,7 @@
 #include "board/form1.h"
 #include "host/qt/formwidget.h"
 #include "host/qt/qtplatform.h"
+#include "tests/offscreen.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ struct RealBoard {
     int argc = 1;
     char name[20] = "hostile_view_test";
     char* argv[2] = {name, nullptr};
+    bool configured = (tests::useScreen(), true);
     host::QtPlatform platform{argc, argv};
     host::Host& host = platform.host();
     Form1& board = host.form<Form1>();

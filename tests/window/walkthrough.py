@@ -9,10 +9,17 @@ times, drives it with xdotool and reads what it shows back as pixels:
   2. a click on the splash frame, then an answer the prompt refuses;
   3. closing the board as a window manager's close button does.
 
-Usage: walkthrough.py TAMBOREL SHOT_DIR. When a check fails, the screen it
-judged is left in SHOT_DIR as CHECK.png, beside the logs of Xvfb and the game.
+With "screens" as a third argument it walks the game instead on the screens
+that cut the board off unless it is placed and scaled to fit: 1024 x 768, and
+1366 x 768 at 125 % (Xft.dpi 120): the splash and the board on the screen
+whole, in proportion, the look, a serve at hard, steering, a whole game, the
+score box at the game's end, Exit.
 
-Board coordinates below are client pixels of the board (15 twips each).
+Usage: walkthrough.py TAMBOREL SHOT_DIR [screens]. When a check fails, the
+screen it judged is left in SHOT_DIR as CHECK.png, beside the logs of Xvfb and
+the game. TAMBOREL_TEST_DISPLAYS=FIRST-LAST picks the X displays it may use.
+
+Board coordinates below are client pixels of the board at 1x (15 twips each).
 """
 
 import ctypes
@@ -41,7 +48,8 @@ DISPLAYS = _displays(os.environ.get("TAMBOREL_TEST_DISPLAYS", "120-139"))
 
 # What the player should see, in board pixels.
 BOARD_POS, BOARD_SIZE = (161, 36), (928, 720)
-SPLASH_SIZE = (486, 278)
+SPLASH_CLIENT, SPLASH_EDGE = (486, 278), 3  # the client, and the edge drawn round it
+SPLASH_SIZE = (SPLASH_CLIENT[0] + 2 * SPLASH_EDGE, SPLASH_CLIENT[1] + 2 * SPLASH_EDGE)
 RED, GREEN, WHITE = (255, 0, 0), (0, 128, 0), (255, 255, 255)
 BALL_HOME = (456, 624)  # top-left of the 25 px ball on the paddle
 BALL_SIZE = 25
@@ -89,6 +97,7 @@ class X:
             self.bpp[depth] = bpp
         screen = formats + 8 * nformats
         self.root = struct.unpack_from("<I", extra, screen)[0]
+        self.width, self.height = struct.unpack_from("<HH", extra, screen + 20)
         self.depth = extra[screen + 38]
         self.atoms = {}
 
@@ -156,13 +165,22 @@ class X:
                                 bool(attrs[27])))
         return found
 
-    def grab(self, x=0, y=0, w=SCREEN_W, h=SCREEN_H):
+    def grab(self, x=0, y=0, w=None, h=None):
         if self.bpp.get(self.depth) != 32:
             raise RuntimeError("grabs need a screen of 32 bits per pixel")
+        w, h = w or self.width, h or self.height
         t0 = time.monotonic()
         self._request(73, 2, struct.pack("<IhhHHI", self.root, x, y, w, h, 0xFFFFFFFF))
         data = self._reply()[32:]
         return Shot(x, y, w, h, data, (t0 + time.monotonic()) / 2)
+
+    def set_resources(self, text):
+        """Replaces the resource database on the root window, as xrdb does."""
+        raw = text.encode()
+        self._request(18, 0, struct.pack("<IIIB3xI", self.root, self.atom("RESOURCE_MANAGER"),
+                                         31, 8, len(raw)) + raw)  # 31: STRING
+        self._request(43)  # a round trip: the property is set before the game starts
+        self._reply()
 
     def send_delete_window(self, window):
         event = struct.pack("<BBHII5I", 33, 32, 0, window, self.atom("WM_PROTOCOLS"),
@@ -289,8 +307,9 @@ def _display_taken(n):
 class Session:
     """One Xvfb for the whole walk, and the game runs started in it."""
 
-    def __init__(self, game, shots, depth=24):
+    def __init__(self, game, shots, size=(SCREEN_W, SCREEN_H), dpi=96, depth=24):
         self.game_path, self.shots, self.depth = game, shots, depth
+        self.size, self.dpi = size, dpi
         self.xvfb = self.game = self.x = None
         self.display = None
         self.last_shot = None
@@ -304,7 +323,8 @@ class Session:
             with open(self.log("xvfb"), "wb") as log:
                 proc = subprocess.Popen(
                     ["Xvfb", f":{n}", "-displayfd", str(ready_w), "-screen", "0",
-                     f"{SCREEN_W}x{SCREEN_H}x{self.depth}", "-dpi", "96", "-nolisten", "tcp", "-noreset"],
+                     f"{self.size[0]}x{self.size[1]}x{self.depth}", "-dpi", "96", "-nolisten", "tcp",
+                     "-noreset"],  # so that the resources outlive the client that set them
                     pass_fds=(ready_w,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                     preexec_fn=_die_with_parent)
             os.close(ready_w)
@@ -314,6 +334,8 @@ class Session:
                 self.xvfb, self.display = proc, n
                 self.x = self.connect()
                 if self.x:
+                    if self.dpi != 96:
+                        self.x.set_resources(f"Xft.dpi:\t{self.dpi}\n")
                     return
             proc.kill()
             proc.wait()
@@ -613,7 +635,7 @@ def start_up(s, **launch):
     splash = s.window("splash-shown", lambda w: (w.w, w.h) == SPLASH_SIZE, 20)
     seen = time.monotonic()
     s.grab()
-    want = ((SCREEN_W - SPLASH_SIZE[0]) // 2, (SCREEN_H - SPLASH_SIZE[1]) // 2)
+    want = ((s.x.width - SPLASH_SIZE[0]) // 2, (s.x.height - SPLASH_SIZE[1]) // 2)
     if abs(splash.x - want[0]) > 1 or abs(splash.y - want[1]) > 1 or splash.override:
         s.fail("splash-centred", f"splash at {splash}, want +{want[0]}+{want[1]}")
     if not undecorated(s.x, splash.id):
@@ -835,8 +857,188 @@ def third_run(s):
     ok("close-window", "WM_DELETE_WINDOW ends the game with status 0")
 
 
+# ---------------------------------------------------------------- screens that need a fit
+
+
+class FittedBoard(Board):
+    """The board drawn at f screen pixels to each of its own pixels at 1x:
+    probes look at the middle of things, which any rounding leaves in place."""
+
+    def __init__(self, session, window, f):
+        super().__init__(session, window)
+        self.f = f
+
+    def at(self, x, y):
+        return self.win.x + round(x * self.f), self.win.y + round(y * self.f)
+
+    def paddle(self, shot):
+        """Left edge of the red paddle in board pixels at 1x, or None."""
+        y = self.at(0, PADDLE_TOP + 3)[1]
+        row = [shot.rgb(self.win.x + x, y) == RED for x in range(self.win.w)]
+        runs, x = [], 0
+        while x < len(row):
+            if row[x]:
+                start = x
+                while x < len(row) and row[x]:
+                    x += 1
+                runs.append((start, x - start))
+            x += 1
+        runs = [r for r in runs if r[1] >= (PADDLE_W - 8) * self.f]
+        return (runs[0][0] - 1) / self.f if len(runs) == 1 else None
+
+    def look_problems(self, shot):
+        problems = []
+        for k in range(27):
+            r, c = divmod(k, 9)
+            if self.rgb(shot, 104 * c + 52, 96 - 48 * r + 24) != GREEN:
+                problems.append(f"brick {k} missing")
+        for name, (x, y) in (("ball", (BALL_HOME[0] + 12, BALL_HOME[1] + 12)),
+                             ("paddle", (PADDLE_HOME + 8, PADDLE_TOP + 8))):
+            if self.rgb(shot, x, y) != RED:
+                problems.append(f"no {name} at {x}, {y}: {self.rgb(shot, x, y)}")
+        if self.markers(shot) != [True] * 3:
+            problems.append(f"markers shown: {self.markers(shot)}")
+        line = [any(self.rgb(shot, x, LINE1_Y + d) == RED for d in (-1, 0, 1))
+                for x in (5, 300, 600, 900)]
+        if not all(line):
+            problems.append(f"Line1 not red: {line}")
+        samples = [self.rgb(shot, x, y) for x in range(10, 920, 60) for y in range(170, 600, 60)]
+        if not all(b >= 200 and b > r + 15 and g > r for r, g, b in samples):
+            problems.append("background not light blue")
+        return problems
+
+    def score_columns(self, shot):
+        """The score box's ink as (gap by the left border, gap by the right
+        border, ink columns), in screen pixels, or a problem."""
+        x0, y0 = self.at(SCORE_BOX[0], SCORE_BOX[1])
+        x1, y1 = self.at(SCORE_BOX[0] + SCORE_BOX[2], SCORE_BOX[1] + SCORE_BOX[3])
+        mid = (y0 + y1) // 2
+        # The border: the outermost dark columns at mid-height.
+        borders = [x for x in range(x0 - 3, x1 + 3) if dark(shot.rgb(x, mid))]
+        if not borders:
+            return "no score box"
+        left, right = borders[0], borders[-1]
+        while dark(shot.rgb(left + 1, mid)):
+            left += 1
+        while dark(shot.rgb(right - 1, mid)):
+            right -= 1
+        ink = [x for x in range(left + 1, right)
+               if any(dark(shot.rgb(x, y)) for y in range(y0 + 3, y1 - 3))]
+        if not ink:
+            return "an empty score box"
+        return ink[0] - left - 1, right - ink[-1] - 1, len(ink)
+
+
+def fitted_run(s, want_f, want_pos):
+    """The splash and the board at the scale that fits, and a game played on it."""
+    launched = s.launch()
+    w_, h_ = s.x.width, s.x.height
+    splash = s.window("fit-splash", lambda w: w.title == "Tamborel" and w.w < 700, 20)
+    s.grab()
+    want = [round(n * want_f + 2 * SPLASH_EDGE * want_f) for n in SPLASH_CLIENT]
+    centred = ((w_ - splash.w) // 2, (h_ - splash.h) // 2)
+    if abs(splash.w - want[0]) > 3 or abs(splash.h - want[1]) > 3 \
+            or abs(splash.x - centred[0]) > 1 or abs(splash.y - centred[1]) > 1:
+        s.fail("fit-splash", f"splash {splash}, want about {want[0]}x{want[1]} centred")
+    ok("fit-splash", f"{splash} after {time.monotonic() - launched:.2f} s")
+
+    # The frame's own surface, between the logo and the rights notice.
+    ratio = s.dpi / 96
+    s.click(splash.x + round(SPLASH_EDGE * ratio + 1120 / 15 * want_f),
+            splash.y + round(SPLASH_EDGE * ratio + 3270 / 15 * want_f))
+    win = s.window("fit-board", lambda w: w.title == "Tamborel" and w.w > 700
+                   and not w.override, 5, "showing the board")
+    f = win.w / BOARD_SIZE[0]
+    problems = []
+    if not (0 <= win.x and 0 <= win.y and win.x + win.w <= w_ and win.y + win.h <= h_):
+        problems.append("not wholly on the screen")
+    if abs(win.h - BOARD_SIZE[1] * f) > 1.5:
+        problems.append(f"out of proportion: {win.w / win.h:.4f}, not {928 / 720:.4f}")
+    if abs(f - want_f) > 0.005 or abs(win.x - want_pos[0]) > 1 or abs(win.y - want_pos[1]) > 1:
+        problems.append(f"want {want_f:.4f} of the board at +{want_pos[0]}+{want_pos[1]}")
+    if problems:
+        s.grab()
+        s.fail("fit-board", f"board {win}: " + "; ".join(problems))
+    b = FittedBoard(s, win, f)
+    s.wait_screen("fit-look", lambda sh: not b.look_problems(sh), 5, "drawn whole")
+    ok("fit-board", f"{win}: {f:.4f} screen pixels to a board pixel, wholly on the screen")
+
+    b.press_paddle()
+    box = prompt(s, b, "fit-prompt")
+
+    def centred_over_board():
+        # A dialog maps first and takes its size and place a moment later.
+        w = next((w for w in s.windows() if w.id == box.id), None)
+        return w if w and abs(2 * w.x + w.w - 2 * win.x - win.w) <= 4 \
+            and abs(2 * w.y + w.h - 2 * win.y - win.h) <= 4 else None
+
+    box = s.wait_for("fit-prompt", centred_over_board, 3, "centred over the board", fresh=True)
+    s.xdo("type", "h")
+    s.keys("Return")
+    s.gone("fit-prompt", lambda w: w.id == box.id)
+    ok("fit-prompt", f"{box} centred over the board; hard")
+
+    # The paddle's left edge 700 twips left of the pointer, at any scale.
+    for x in (150, 700):
+        b.move(x, 400)
+        s.wait_screen("fit-steering", lambda sh: abs((b.paddle(sh) or -99) - (x - 700 / 15)) <= 2,
+                      3, f"at {x - 47} under the pointer at {x}")
+    ok("fit-steering", "paddle left edge at pointer x - 700 twips")
+
+    for ball, markers_left in ((1, [False, True, True]), (2, [False, False, True]),
+                               (3, [False, False, False])):
+        if ball > 1:
+            b.press_paddle()
+        hold_away(b)
+        s.wait_screen(f"fit-ball-{ball}-lost", lambda sh: b.markers(sh) == markers_left
+                      and abs((b.paddle(sh) or -99) - PADDLE_HOME) <= 1.5, 20,
+                      f"lost with markers {markers_left}")
+    ok("fit-game", "three balls served and lost")
+
+    b.press_paddle()
+    over = s.window("fit-game-over", lambda w: w.title == "Game Over", 5, "showing the game end")
+    shot = s.grab()
+    columns = b.score_columns(shot)
+    if isinstance(columns, str) or columns[0] < 1 or columns[1] < 1:
+        s.fail("fit-score-box", f"score box ink {columns}: no clear column by each border")
+    ok("fit-score-box", f"{over} up; score ink {columns[2]} columns, clear by "
+       f"{columns[0]} and {columns[1]} px")
+    s.keys("Return")
+    s.gone("fit-game-over", lambda w: w.id == over.id)
+
+    menu = open_menu(s, b)
+    s.click(*menu.entries[1])
+    s.exit_status("fit-exit")
+    ok("fit-exit", "status 0")
+
+
+# Screen, Xft.dpi, and the board's pixels to a 1x pixel and place that fit it.
+SCREENS = [
+    ((1024, 768), 96, 1.0, (96, 36)),  # moved left, at its own scale
+    ((1366, 768), 120, 768 / 720, (201, 0)),  # 125 %: scaled down to the screen's height
+]
+
+
+def screens(game, shots):
+    for size, dpi, f, pos in SCREENS:
+        print(f"-- {size[0]}x{size[1]} at {dpi} dpi", flush=True)
+        s = Session(game, shots, size, dpi)
+        try:
+            s.start_xvfb()
+            fitted_run(s, f, pos)
+        except CheckFailed as e:
+            shot = e.shot if e.shot and s.x and e.shot.w == s.x.width else s.screen()
+            return failed(s, e.check, str(e), shot)
+        except Exception as e:
+            traceback.print_exc()
+            return failed(s, "error", f"{type(e).__name__}: {e}", s.screen())
+        finally:
+            s.stop()
+    return 0
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4) or sys.argv[3:] not in ([], ["screens"]):
         sys.exit(__doc__)
     game, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(shots, exist_ok=True)
@@ -850,6 +1052,15 @@ def main():
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, interrupted)
 
+    if sys.argv[3:] == ["screens"]:
+        status = screens(game, shots)
+        if status == 0:
+            for name in os.listdir(shots):
+                if name.endswith(".log"):
+                    os.remove(os.path.join(shots, name))
+            print("all checks passed")
+        return status
+
     s = Session(game, shots)
     try:
         s.start_xvfb()
@@ -858,7 +1069,7 @@ def main():
             run(s)
             s.stop_game()
     except CheckFailed as e:
-        shot = e.shot if e.shot and e.shot.w == SCREEN_W else s.screen()
+        shot = e.shot if e.shot and s.x and e.shot.w == s.x.width else s.screen()
         return failed(s, e.check, str(e), shot)
     except Exception as e:  # a tool or the X server let us down: still leave what we saw
         traceback.print_exc()
