@@ -31,6 +31,7 @@ constexpr int kPeriodMs = 15;
 constexpr int kStep = 10;      // pixels per period, the ball's medium speed
 constexpr int kDiameter = 25;  // the ball's 375 twips
 constexpr int kHandOverTicks = 6;
+constexpr int kEdge = 3;  // the splash's own raised edge, without a window manager
 const QColor kRed(0xff, 0, 0);
 
 struct Text {
@@ -187,13 +188,14 @@ class Splash : public QWidget {
 public:
     explicit Splash(bool moving) : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
         m_moving = moving;
-        const QSize size(486, 278);
+        // The splash's client and the raised edge it draws round it.
+        const QSize size(486 + 2 * kEdge, 278 + 2 * kEdge);
         setFixedSize(size);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         move(screen.x() + (screen.width() - size.width()) / 2,
              screen.y() + (screen.height() - size.height()) / 2);
         auto* frame = new Frame(this);
-        frame->setGeometry(8, 0, 472, 270);
+        frame->setGeometry(kEdge + 8, kEdge, 472, 270);
         (new Picture(QStringLiteral(":/assets/logo.png"), frame))->setGeometry(8, 61, 129, 143);
         for (const Text& t : kSplashTexts) addText(t, frame);
         connect(&m_ticks, &QTimer::timeout, this, [this] {
@@ -210,6 +212,26 @@ public:
         m_board = std::make_unique<Board>(m_moving);
         m_board->show();
         hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        const QPalette& pal = palette();
+        const QColor light[] = {pal.color(QPalette::Midlight), pal.color(QPalette::Light),
+                                pal.color(QPalette::Button)};
+        const QColor dark[] = {pal.color(QPalette::Shadow), pal.color(QPalette::Dark),
+                               pal.color(QPalette::Mid)};
+        for (int ring = 0; ring < kEdge; ++ring) {
+            const QRect r = rect().adjusted(ring, ring, -ring, -ring);
+            p.setPen(light[ring]);
+            p.drawLine(r.topLeft(), r.topRight());
+            p.drawLine(r.topLeft(), r.bottomLeft());
+            p.setPen(dark[ring]);
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+            p.drawLine(r.topRight(), r.bottomRight());
+        }
     }
 
 private:
