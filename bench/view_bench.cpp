@@ -25,7 +25,7 @@
 #include "host/qt/formwidget.h"
 #include "host/qt/realclock.h"
 #include "host/scripted.h"
-#include "tests/offscreen.h"
+#include "tests/view/fixtures.h"
 
 namespace {
 
