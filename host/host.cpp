@@ -55,6 +55,21 @@ void Host::popupMenu(Menu& menu) {
     if (chosen && chosen->onClick) chosen->onClick();
 }
 
+void Host::show(Form& form) {
+    if (!form.m_loaded) {
+        form.m_loaded = true;
+        m_platform.attach(form);
+        form.Form_Load();
+    }
+    form.m_visible = true;
+    if (form.m_view) form.m_view->showForm();
+}
+
+void Host::hide(Form& form) {
+    form.m_visible = false;
+    if (form.m_view) form.m_view->hideForm();
+}
+
 void Host::close(Form& form) {
     if (m_ended) return;
     if (m_depth > 0) {

@@ -424,7 +424,7 @@ QRect FormWidget::paintArea(const Control& c) const {
 }
 
 void FormWidget::repaintArea(const Control& control) {
-    if (!control.windowed()) update(paintArea(control));
+    if (!control.takesOwnMouse()) update(paintArea(control));
 }
 
 void FormWidget::controlChanging(Control& control, Prop) {
@@ -432,7 +432,7 @@ void FormWidget::controlChanging(Control& control, Prop) {
 }
 
 void FormWidget::controlChanged(Control& control, Prop prop) {
-    if (!control.windowed()) {
+    if (!control.takesOwnMouse()) {
         repaintArea(control);
         return;
     }
@@ -515,7 +515,7 @@ void FormWidget::paintEvent(QPaintEvent* event) {
     if (!picture.isNull()) p.drawPixmap(m_origin, picture);
 
     for (const Control* c : m_form.controls()) {
-        if (c->windowed() || !shown(*c) || !dirty.intersects(paintArea(*c))) continue;
+        if (c->takesOwnMouse() || !shown(*c) || !dirty.intersects(paintArea(*c))) continue;
         if (c->kind() == Kind::Shape) {
             const QRectF r = m_twips.toPixels(c->bounds()).translated(m_origin);
             paintShape(p, r, static_cast<const Shape&>(*c), palette());
