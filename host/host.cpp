@@ -28,7 +28,7 @@ Host::~Host() {
 
 void Host::msgBox(std::string_view text, MsgIcon icon, std::string_view title) {
     Modal modal(m_scheduler);
-    m_platform.msgBox(text, title, icon);
+    m_platform.msgBox(text, icon, title);
 }
 
 std::string Host::inputBox(std::string_view prompt, std::string_view title,

@@ -23,7 +23,7 @@
 
 #include "board/form1.h"
 #include "host/qt/formwidget.h"
-#include "host/qt/qtplatform.h"
+#include "host/qt/qtprogram.h"
 #include "splash/frmsplash.h"
 
 namespace tests {
@@ -62,10 +62,10 @@ struct QtHost {
     int argc = 1;
     char name[14] = "tamborel-test";
     char* argv[2] = {name, nullptr};
-    host::QtPlatform platform{argc, argv};
-    host::Host& host = platform.host();
+    host::QtProgram program{argc, argv, {"Tamborel", "tamborel", "io.github.tamborel.Tamborel"}};
+    host::Host& host = program.host();
 
-    host::qt::FormWidget& view(const host::Form& form) { return *platform.widgetFor(form); }
+    host::qt::FormWidget& view(const host::Form& form) { return *program.widgetFor(form); }
     QWidget& child(const host::Form& form, const host::Control& c) {
         return *view(form).widgetFor(c);
     }

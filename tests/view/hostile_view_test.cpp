@@ -28,7 +28,7 @@
 
 #include "board/form1.h"
 #include "host/qt/formwidget.h"
-#include "host/qt/qtplatform.h"
+#include "host/qt/qtprogram.h"
 #include "tests/view/fixtures.h"
 
 namespace {
@@ -128,7 +128,7 @@ TEST_P(RefusedAnswer, ShowsInvalidOptionAndEndsTheProgramWithNothingServed) {
     EXPECT_EQ(dialogs.seen[1].icon, QMessageBox::Critical);
     EXPECT_TRUE(b.host.ended());
     EXPECT_EQ(b.host.exitStatus(), 0);
-    EXPECT_EQ(b.platform.exec(), 0);
+    EXPECT_EQ(b.program.exec(), 0);
     EXPECT_FALSE(b.widget().isVisible());
     EXPECT_EQ(b.board.level, returned) << "the answer as the prompt returned it";
     EXPECT_EQ(b.board.t, 0) << "nothing served";
@@ -283,7 +283,7 @@ TEST(HostileView, ClosingTheBoardDuringTheGameEndMessageWaitsThenEndsCleanly) {
     EXPECT_EQ(problems(b.board), "");
     ASSERT_TRUE(b.host.ended());
     EXPECT_EQ(b.host.exitStatus(), 0);
-    EXPECT_EQ(b.platform.exec(), 0);
+    EXPECT_EQ(b.program.exec(), 0);
 }
 
 // The close of the other two things that wait on the player: the menu, which

@@ -20,7 +20,7 @@
 #include "host/qt/fonts.h"
 #include "host/qt/formwidget.h"
 #include "host/qt/placement.h"
-#include "host/qt/qtplatform.h"
+#include "host/qt/qtprogram.h"
 #include "splash/frmsplash.h"
 #include "tests/view/fixtures.h"
 
