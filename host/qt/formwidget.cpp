@@ -70,14 +70,15 @@ FormWidget::FormWidget(Form& form, Host& host) : m_form(form), m_host(host) {
 void FormWidget::place(QMargins frame, bool settled) {
     m_frame = frame;
     const bool manual = m_form.StartUpPosition == StartPosition::Manual;
-    const QPoint at(static_cast<int>(std::lround(m_form.ClientLeft / kTwipsPerPixel)),
-                    static_cast<int>(std::lround(m_form.ClientTop / kTwipsPerPixel)));
+    // The layout's place and sizes at the desktop's own scale.
+    const TwipsScale desktop;
+    const QPoint at = desktop.toPixels(m_form.ClientLeft, m_form.ClientTop).toPoint();
     QScreen* screen = manual ? QGuiApplication::screenAt(at) : nullptr;
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect available = screen->availableGeometry();
 
-    const auto layout = [](float w, float h) {
-        return QSizeF(w / kTwipsPerPixel, h / kTwipsPerPixel);
+    const auto layout = [&desktop](float w, float h) {
+        return QSizeF(desktop.toPixels(w), desktop.toPixels(h));
     };
     const QSizeF own = layout(m_form.ClientWidth, m_form.ClientHeight);
     const bool fitsOther = m_form.FitClientWidth > 0 && m_form.FitClientHeight > 0;
