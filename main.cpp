@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "host/qt/qtplatform.h"
+#include "host/qt/qtprogram.h"
 #include "host/qt/startup.h"
 #include "splash/frmsplash.h"
 
@@ -17,11 +17,12 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         host::qt::StartupGuard guard;
-        host::QtPlatform platform(qtArgc, qtArgv);
+        host::QtProgram program(qtArgc, qtArgv,
+                                {"Tamborel", "tamborel", "io.github.tamborel.Tamborel"});
         if (!guard.screenUsable()) return 1;
         guard.started();
-        platform.host().start<frmSplash>();
-        status = platform.exec();
+        program.host().start<frmSplash>();
+        status = program.exec();
     }
     // A beep stuck in a stalled sound server holds a thread inside the sound
     // library; its teardown at exit must not run under it.

@@ -25,19 +25,18 @@
 #include "host/qt/formwidget.h"
 #include "host/qt/realclock.h"
 #include "host/scripted.h"
-#include "tests/offscreen.h"
+#include "tests/view/fixtures.h"
 
 namespace {
 
 // The scripted host, except that a form shown gets its real view.
 class ViewPlatform : public host::ScriptedPlatform {
 public:
-    host::Host* host = nullptr;
     std::unique_ptr<host::qt::FormWidget> widget;
 
     void attach(host::Form& form) override {
         ScriptedPlatform::attach(form);
-        widget = std::make_unique<host::qt::FormWidget>(form, *host);
+        widget = std::make_unique<host::qt::FormWidget>(form, form.host());
     }
 };
 
@@ -48,7 +47,6 @@ struct ViewGame {
     Form1& board = host.form<Form1>();
 
     ViewGame() {
-        platform.host = &host;
         platform.keepLog = false;
         host.dispatch([this] { board.Show(); });
     }

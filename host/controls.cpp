@@ -6,7 +6,7 @@
 
 namespace host {
 
-bool Control::windowed() const {
+bool Control::takesOwnMouse() const {
     return m_kind == Kind::Label || m_kind == Kind::CommandButton || m_kind == Kind::Frame ||
            m_kind == Kind::Image;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "appearance.h"
 #include "geometry.h"
 #include "property.h"
 #include "runtimeerror.h"
@@ -30,8 +31,10 @@ public:
     Form* form() const { return m_form; }
     // The frame that holds this control, or null for the form itself.
     Control* container() const { return m_container; }
-    // Windowed controls take their own mouse events; the form paints the others.
-    bool windowed() const;
+    // Labels, buttons, frames and images take the pointer's events over them
+    // for themselves: the form under them never hears of those. The view gives
+    // each its own widget, and paints the others (shapes, lines) itself.
+    bool takesOwnMouse() const;
     // The area the control covers in its container, in twips.
     virtual RectF bounds() const { return {}; }
 

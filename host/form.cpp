@@ -5,18 +5,11 @@
 namespace host {
 
 void Form::Show() {
-    if (!m_loaded) {
-        m_loaded = true;
-        m_host.platform().attach(*this);
-        Form_Load();
-    }
-    m_visible = true;
-    if (m_view) m_view->showForm();
+    m_host.show(*this);
 }
 
 void Form::Hide() {
-    m_visible = false;
-    if (m_view) m_view->hideForm();
+    m_host.hide(*this);
 }
 
 void Form::Form_MouseMove(Int16, Int16, float, float) {}

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "appearance.h"
 #include "controls.h"
-#include "geometry.h"
 #include "int16.h"
 #include "platform.h"
 
@@ -52,9 +52,8 @@ public:
     std::string Picture;  // resource path, drawn from the top-left at its own size
     Color BackColor = Color::buttonFace();
 
-    // The first Show creates the form's window and runs Form_Load once. Show
-    // never blocks and brings a visible form to the front; Hide keeps the form
-    // and its timers alive.
+    // Through the host (Host::show): the first Show creates the form's window
+    // and runs Form_Load once; Hide keeps the form and its timers alive.
     void Show();
     void Hide();
     bool visible() const { return m_visible; }
@@ -90,6 +89,7 @@ protected:
 
 private:
     Host& m_host;
+    friend class Host;
     std::vector<Control*> m_controls;
     FormView* m_view = nullptr;
     bool m_loaded = false;

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 namespace host {
 
 // Twips: 1/1440 inch, 15 to a logical pixel at 96 dpi.
@@ -11,26 +8,5 @@ inline constexpr float kTwipsPerPixel = 15.0f;
 struct RectF {
     float left = 0, top = 0, width = 0, height = 0;
 };
-
-// An RGB colour, or one of the desktop's own colours that the view resolves.
-struct Color {
-    enum class System : std::uint8_t { None, WindowText, ButtonFace, ButtonText };
-    std::uint32_t rgb = 0;
-    System system = System::None;
-
-    static constexpr Color fromRgb(std::uint32_t v) { return {v, System::None}; }
-    static constexpr Color windowText() { return {0, System::WindowText}; }
-    static constexpr Color buttonFace() { return {0, System::ButtonFace}; }
-    static constexpr Color buttonText() { return {0, System::ButtonText}; }
-};
-
-struct Font {
-    std::string family;
-    float points = 8.25f;
-    bool bold = false;
-    bool italic = false;
-};
-
-enum class Alignment : std::uint8_t { Left, Right, Center };
 
 }  // namespace host

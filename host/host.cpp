@@ -28,7 +28,7 @@ Host::~Host() {
 
 void Host::msgBox(std::string_view text, MsgIcon icon, std::string_view title) {
     Modal modal(m_scheduler);
-    m_platform.msgBox(text, title, icon);
+    m_platform.msgBox(text, icon, title);
 }
 
 std::string Host::inputBox(std::string_view prompt, std::string_view title,
@@ -53,6 +53,21 @@ void Host::popupMenu(Menu& menu) {
         chosen = m_platform.popup(menu);
     }
     if (chosen && chosen->onClick) chosen->onClick();
+}
+
+void Host::show(Form& form) {
+    if (!form.m_loaded) {
+        form.m_loaded = true;
+        m_platform.attach(form);
+        form.Form_Load();
+    }
+    form.m_visible = true;
+    if (form.m_view) form.m_view->showForm();
+}
+
+void Host::hide(Form& form) {
+    form.m_visible = false;
+    if (form.m_view) form.m_view->hideForm();
 }
 
 void Host::close(Form& form) {

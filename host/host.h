@@ -71,6 +71,12 @@ public:
     }
     bool busy() const { return m_depth > 0; }
 
+    // A form's Show and Hide. The first show makes the form's view and runs
+    // its Form_Load, once; showing never blocks, and brings a shown form to
+    // the front. A hidden form keeps its view and its timers.
+    void show(Form& form);
+    void hide(Form& form);
+
     // The user or the system closes a form's window (its close button, a
     // logout): its Form_Unload runs now, or, while a handler waits in a dialog
     // or the popup menu, as soon as that handler returns; an open popup menu

@@ -26,7 +26,7 @@ public:
     // A form is shown for the first time: make its on-screen view.
     virtual void attach(Form& form) = 0;
     // Modal dialogs; they return when dismissed. Character 13 breaks lines.
-    virtual void msgBox(std::string_view text, std::string_view title, MsgIcon icon) = 0;
+    virtual void msgBox(std::string_view text, MsgIcon icon, std::string_view title) = 0;
     virtual InputResult inputBox(std::string_view prompt, std::string_view title,
                                  std::string_view defaultText) = 0;
     // Plays the desktop's default sound and returns at once.
@@ -35,10 +35,9 @@ public:
     virtual MenuEntry* popup(Menu& menu) = 0;
     // Closes the open popup menu, if any, so that popup() returns null.
     virtual void closePopup() {}
-    // A run-time error: the host's message, just before end(1).
-    virtual void runtimeError(std::string_view message) {
-        msgBox(message, "Tamborel", MsgIcon::Error);
-    }
+    // A run-time error: the host's message, shown in an error box under the
+    // program's name, just before end(1).
+    virtual void runtimeError(std::string_view message) = 0;
     // The program ends with this status: close every window, leave the event loop.
     virtual void end(int status) = 0;
 };

@@ -41,7 +41,7 @@ void ScriptedPlatform::attach(Form&) {
     record({ScriptEvent::Type::Attach, {}, {}, {}, {}});
 }
 
-void ScriptedPlatform::msgBox(std::string_view text, std::string_view title, MsgIcon icon) {
+void ScriptedPlatform::msgBox(std::string_view text, MsgIcon icon, std::string_view title) {
     ModalFlag modal(m_modal);
     ScriptEvent e{ScriptEvent::Type::MsgBox, std::string(title), std::string(text), {}, {}};
     e.icon = icon;

@@ -52,7 +52,7 @@ public:
     std::function<void(const ScriptEvent&)> onEvent;
 
     void attach(Form& form) override;
-    void msgBox(std::string_view text, std::string_view title, MsgIcon icon) override;
+    void msgBox(std::string_view text, MsgIcon icon, std::string_view title) override;
     InputResult inputBox(std::string_view prompt, std::string_view title,
                          std::string_view defaultText) override;
     void beep() override;

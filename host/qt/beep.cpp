@@ -9,7 +9,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace host::qt {
 
@@ -31,13 +33,13 @@ constexpr milliseconds kLetGo{100};
 
 std::atomic<int> g_stranded{0};
 
-ca_context* openContext() {
+ca_context* openContext(const std::string& name, const std::string& id) {
     ca_context* context = nullptr;
     if (ca_context_create(&context) != CA_SUCCESS) return nullptr;
     // Not ALSA: without a sound server its driver floods stderr.
     ca_context_set_driver(context, "pulse");
-    ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Tamborel", CA_PROP_APPLICATION_ID,
-                            "tamborel", nullptr);
+    ca_context_change_props(context, CA_PROP_APPLICATION_NAME, name.c_str(), CA_PROP_APPLICATION_ID,
+                            id.c_str(), nullptr);
     if (ca_context_open(context) != CA_SUCCESS) {
         ca_context_destroy(context);
         return nullptr;
@@ -55,6 +57,7 @@ struct Beeper::Shared {
     bool stop = false;
     bool done = false;
     QObject* relay = nullptr;  // null once the Beeper is gone
+    std::string name, id;      // the application, as the sound server shows it
 
     void run();
 };
@@ -79,7 +82,7 @@ void Beeper::Shared::run() {
         lock.unlock();
         if (!opened) {
             opened = true;
-            context = openContext();
+            context = openContext(name, id);
         }
         const bool played =
             context && ca_context_play(context, 0, CA_PROP_EVENT_ID, "bell",
@@ -97,8 +100,10 @@ void Beeper::Shared::run() {
     finished.notify_all();
 }
 
-Beeper::Beeper() : m_shared(std::make_shared<Shared>()) {
+Beeper::Beeper(std::string name, std::string id) : m_shared(std::make_shared<Shared>()) {
     m_shared->relay = &m_relay;
+    m_shared->name = std::move(name);
+    m_shared->id = std::move(id);
 }
 
 Beeper::~Beeper() {

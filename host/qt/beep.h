@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace host::qt {
@@ -17,7 +18,8 @@ namespace host::qt {
 // at once, and a beep the queue has no room for is dropped.
 class Beeper {
 public:
-    Beeper();
+    // The application's name and id, as the sound server lists its streams.
+    Beeper(std::string name, std::string id);
     // Gives the worker a moment to finish; one stuck in a stalled sound server
     // is left behind (see strandedWorkers).
     ~Beeper();

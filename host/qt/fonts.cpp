@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "text.h"
+
 namespace host::qt {
 
 namespace {
@@ -50,7 +52,7 @@ bool installed(const QString& family) {
 }  // namespace
 
 QString resolvedFamily(const std::string& family) {
-    const QString name = QString::fromStdString(family);
+    const QString name = fromUtf8(family);
     if (installed(name)) return name;
     const auto it = fallbacks().find(family);
     if (it != fallbacks().end()) {

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QString>
 
-#include "host/geometry.h"
+#include "host/appearance.h"
 
 namespace host::qt {
 

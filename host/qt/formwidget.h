@@ -4,11 +4,11 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/form.h"
+#include "twips.h"
 
 namespace host {
 class Host;
@@ -16,32 +16,13 @@ class Host;
 
 namespace host::qt {
 
-// Texts of the game break their lines on character 13; Qt's on line feeds.
-QString displayText(std::string_view text);
+class ControlWidget;
 
-// Twips and the logical pixels of a form drawn at `scale` (1: the desktop's
-// own, 15 twips to the pixel); Qt's device pixel ratio does the rest. Every
-// size, position, font and pointer position of a form goes through one, so
-// the rules see the same twips at every scale.
-class TwipsScale {
-public:
-    explicit TwipsScale(double scale = 1) : m_scale(scale) {}
-    double scale() const { return m_scale; }
-    double toPixels(float twips) const { return twips / kTwipsPerPixel * m_scale; }
-    QRectF toPixels(const RectF& twips) const;
-    // Rounded to whole pixels, as child widgets are placed.
-    QRect toPixelRect(const RectF& twips) const;
-    float toTwips(double pixels) const {
-        return static_cast<float>(pixels * kTwipsPerPixel / m_scale);
-    }
-
-private:
-    double m_scale;
-};
-
-// One form on screen: a QWidget that paints the background picture and the
-// windowless controls, with child widgets for the windowed ones, so that
-// pointer events over those never reach the form's own handlers.
+// One form on screen, made by QtPlatform on the form's first show: a QWidget
+// that is placed and scaled to fit the screen, paints the background picture
+// and the shapes and lines, and turns pointer events over its own surface into
+// the form's handler calls. The controls that take their own mouse events get
+// child widgets (ControlWidget), so events over those never reach the form.
 class FormWidget : public QWidget, public FormView {
 public:
     FormWidget(Form& form, Host& host);
@@ -53,7 +34,7 @@ public:
     void hideForm() override;
 
     Form& form() const { return m_form; }
-    // The child widget of a windowed control, or null.
+    // The child widget of a control that takes its own mouse events, or null.
     QWidget* widgetFor(const Control& control) const;
     // The scale the form is drawn at, and where its client area lies in the
     // window (inside the edge that a title card draws round itself).
@@ -77,12 +58,12 @@ private:
     // fit where the window was put without it.
     void checkFrame();
     void createChildren();
-    void placeChild(const Control& control, QWidget* widget);
+    void placeChild(const Control& control, ControlWidget& widget);
+    ControlWidget* childFor(const Control& control) const;
     void repaintArea(const Control& control);
     QRect paintArea(const Control& control) const;
     QPointF toPixels(float x, float y) const;
     const QPixmap& scaledPicture();
-    void paintEdge(QPainter& p) const;
 
     Form& m_form;
     Host& m_host;
@@ -92,7 +73,7 @@ private:
     QMargins m_frame;  // the window manager's frame the placement allowed for
     QPixmap m_picture;
     QPixmap m_scaled;  // m_picture at the form's scale and the screen's pixel ratio
-    std::vector<std::pair<const Control*, QWidget*>> m_children;
+    std::vector<std::pair<const Control*, ControlWidget*>> m_children;
     bool m_shownOnce = false;
     bool m_paintedOnce = false;
 };

@@ -1,59 +1,59 @@
 #pragma once
 
-#include <QApplication>
-
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "beep.h"
-#include "host/host.h"
-#include "modalclose.h"
-#include "realclock.h"
+#include "dialogs.h"
+#include "host/platform.h"
 
-class QMenu;
+class QWidget;
 
 namespace host::qt {
 
 class FormWidget;
 
-// The host on Qt 6 Widgets: owns the application, the real clock and the
-// host, makes a FormWidget for each form on its first show, and opens the real
-// dialogs and menus.
+// Who the program is, as the desktop knows it; given once, by main.
+struct Identity {
+    std::string name;       // "Tamborel": the application's name, the host's error box title
+    std::string id;         // "tamborel": the icon's and the sound's application id
+    std::string desktopId;  // the desktop entry's name, so shells match window and icon
+};
+
+// The game's services on Qt 6 Widgets, called by the host: a FormWidget for
+// each form on its first show, the real dialogs and menu over the form in
+// front, the beeper, and the end of the event loop. QtProgram owns it.
 class QtPlatform : public Platform {
 public:
-    QtPlatform(int& argc, char** argv);
+    explicit QtPlatform(const Identity& identity);
     ~QtPlatform() override;
 
-    Host& host() { return m_host; }
-    // Runs the event loop until the program ends; returns its exit status.
-    int exec();
-    // The view of a form, once shown (for tests).
+    // The view of a form, once shown.
     FormWidget* widgetFor(const Form& form) const;
+    // The form whose top-level window has this native id, or null.
+    Form* formOfWindow(quintptr windowId) const;
+    // Drops every view: called before the forms they show are destroyed.
+    void dropViews();
 
     void attach(Form& form) override;
-    void msgBox(std::string_view text, std::string_view title, MsgIcon icon) override;
+    void msgBox(std::string_view text, MsgIcon icon, std::string_view title) override;
     InputResult inputBox(std::string_view prompt, std::string_view title,
                          std::string_view defaultText) override;
     void beep() override;
     MenuEntry* popup(Menu& menu) override;
     void closePopup() override;
+    void runtimeError(std::string_view message) override;
     void end(int status) override;
 
 private:
     QWidget* dialogParent() const;
 
-    QApplication m_app;
-    RealClock m_clock;
-    QMenu* m_popup = nullptr;  // while popup() waits on it
+    std::string m_errorTitle;
+    std::string m_iconName;
     Beeper m_beeper;
-    Host m_host;
-    ModalCloseFilter m_modalClose;
-    // Views go before the forms they show.
+    PopupMenu m_popup;
     std::vector<std::unique_ptr<FormWidget>> m_widgets;
 };
 
 }  // namespace host::qt
-
-namespace host {
-using qt::QtPlatform;
-}

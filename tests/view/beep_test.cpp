@@ -72,7 +72,7 @@ TEST(Beeper, AStalledSoundServerHoldsUpNothing) {
     qputenv("HOME", dir.path().toLocal8Bit());
     qputenv("PULSE_CLIENTCONFIG", dir.filePath("client.conf").toLocal8Bit());
 
-    std::optional<host::qt::Beeper> beeper(std::in_place);
+    std::optional<host::qt::Beeper> beeper(std::in_place, "Tamborel", "tamborel");
     beeper->beep();
     ASSERT_TRUE(server.accepted());
 

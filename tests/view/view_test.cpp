@@ -20,11 +20,9 @@
 #include "host/qt/fonts.h"
 #include "host/qt/formwidget.h"
 #include "host/qt/placement.h"
-#include "host/qt/qtplatform.h"
+#include "host/qt/qtprogram.h"
 #include "splash/frmsplash.h"
-#include "tests/offscreen.h"
-
-namespace {}  // namespace
+#include "tests/view/fixtures.h"
 
 // Readable failures for Qt's geometry types.
 inline void PrintTo(const QRect& r, std::ostream* os) {
@@ -41,50 +39,11 @@ namespace {
 
 using tests::Screen;
 using tests::useScreen;
-
-struct Qt6Host {
-    explicit Qt6Host(Screen screen = {}) : configured((useScreen(screen), true)) {}
-    bool configured;
-    int argc = 1;
-    char name[10] = "view_test";
-    char* argv[2] = {name, nullptr};
-    host::QtPlatform platform{argc, argv};
-    host::Host& host = platform.host();
-
-    host::qt::FormWidget& view(const host::Form& form) { return *platform.widgetFor(form); }
-    QWidget& child(const host::Form& form, const host::Control& c) {
-        return *view(form).widgetFor(c);
-    }
-};
-
-struct Board : Qt6Host {
-    Form1& board = host.form<Form1>();
-    explicit Board(Screen screen = {}) : Qt6Host(screen) {
-        host.dispatch([this] { board.Show(); });
-    }
-    QWidget& widget() { return view(board); }
-    QImage grab() {
-        QApplication::processEvents();
-        return widget().grab().toImage();
-    }
-};
-
-struct Splash : Qt6Host {
-    explicit Splash(Screen screen = {}) : Qt6Host(screen) {}
-    frmSplash& splash = (host.start<frmSplash>(), *host.findForm<frmSplash>());
-};
-
-// Collects the regions a widget repaints, from now until it goes out of scope.
-struct PaintSpy : QObject {
-    QWidget& widget;
-    QRegion painted;
-    explicit PaintSpy(QWidget& w) : widget(w) { widget.installEventFilter(this); }
-    ~PaintSpy() override { widget.removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
-        return false;
-    }
-};
+using Board = tests::BoardView;
+using Splash = tests::SplashView;
+using tests::PaintSpy;
+using tests::QtHost;
+using tests::whenModalOpens;
 
 bool near(QColor c, QColor want, int tolerance = 8) {
     return std::abs(c.red() - want.red()) <= tolerance &&
@@ -92,22 +51,6 @@ bool near(QColor c, QColor want, int tolerance = 8) {
            std::abs(c.blue() - want.blue()) <= tolerance;
 }
 const QColor kRed(255, 0, 0), kGreen(0, 128, 0), kWhite(255, 255, 255);
-
-// Runs `inspect` on the first modal dialog or popup that opens; the returned
-// poll may be deleted to stop waiting.
-QTimer* whenModalOpens(std::function<void(QWidget*)> inspect) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, inspect] {
-        QWidget* w = QApplication::activePopupWidget();
-        if (!w) w = QApplication::activeModalWidget();
-        if (!w) return;
-        poll->stop();
-        poll->deleteLater();
-        inspect(w);
-    });
-    poll->start(5);
-    return poll;
-}
 
 void sendMouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button) {
     const Qt::MouseButtons held =
@@ -136,9 +79,8 @@ TEST(BoardView, ControlsArePaintedWhereTheyStand) {
     EXPECT_GT(sky.blue(), 200);
     EXPECT_GT(sky.blue(), sky.red()) << "light blue behind";
     EXPECT_EQ(static_cast<QLabel&>(b.child(b.board, b.board.Label2)).text(), "0");
-    EXPECT_TRUE(b.child(b.board, b.board.Command1).hasFocus() ||
-                QApplication::focusWidget() == nullptr ||
-                QApplication::focusWidget() == &b.child(b.board, b.board.Command1));
+    // The paddle is the window's focus, whether or not the window is active yet.
+    EXPECT_EQ(b.widget().focusWidget(), &b.child(b.board, b.board.Command1));
 }
 
 TEST(BoardView, AMoveRepaintsOnlyTheBallsOldAndNewAreas) {
@@ -222,16 +164,13 @@ TEST(BoardView, RightButtonOpensTheMenuAndItsAccessKeysWork) {
     EXPECT_TRUE(b.board.Shape1(2).Visible) << "Reset ran";
 
     // Left and middle releases open nothing.
-    bool opened = false;
-    QTimer* watch = whenModalOpens([&](QWidget* w) {
-        opened = true;
-        w->close();
-    });
-    sendMouse(b.widget(), QEvent::MouseButtonRelease, QPoint(300, 300), Qt::LeftButton);
-    sendMouse(b.widget(), QEvent::MouseButtonRelease, QPoint(300, 300), Qt::MiddleButton);
-    QApplication::processEvents();
-    EXPECT_FALSE(opened);
-    delete watch;
+    {
+        tests::DialogWatch watch([](QWidget* w) { w->close(); });
+        sendMouse(b.widget(), QEvent::MouseButtonRelease, QPoint(300, 300), Qt::LeftButton);
+        sendMouse(b.widget(), QEvent::MouseButtonRelease, QPoint(300, 300), Qt::MiddleButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(watch.seen.empty());
+    }
 
     whenModalOpens([](QWidget* w) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
@@ -418,7 +357,7 @@ class Screens : public testing::TestWithParam<Opening> {};
 
 TEST_P(Screens, BoardAndSplashOpenFittedAndSharp) {
     const Opening& o = GetParam();
-    Qt6Host h(o.screen);
+    QtHost h(o.screen);
     h.host.start<frmSplash>();
     frmSplash& splash = *h.host.findForm<frmSplash>();
     EXPECT_EQ(h.view(splash).geometry(), o.splash);

@@ -28,76 +28,16 @@
 
 #include "board/form1.h"
 #include "host/qt/formwidget.h"
-#include "host/qt/qtplatform.h"
-#include "tests/offscreen.h"
+#include "host/qt/qtprogram.h"
+#include "tests/view/fixtures.h"
 
 namespace {
 
-struct RealBoard {
-    int argc = 1;
-    char name[20] = "hostile_view_test";
-    char* argv[2] = {name, nullptr};
-    bool configured = (tests::useScreen(), true);
-    host::QtPlatform platform{argc, argv};
-    host::Host& host = platform.host();
-    Form1& board = host.form<Form1>();
-    host::qt::FormWidget* view = nullptr;
-
-    RealBoard() {
-        host.dispatch([this] { board.Show(); });
-        view = platform.widgetFor(board);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window()));
-    }
-    QWindow* window() const { return view->windowHandle(); }
-    // Where the paddle is, in the window's pixels.
-    QPoint paddleCentre() const { return view->widgetFor(board.Command1)->geometry().center(); }
-    void clickPaddle() { QTest::mouseClick(window(), Qt::LeftButton, {}, paddleCentre()); }
+// The board on the screen, driven through the window system's path.
+struct RealBoard : tests::BoardView {
+    RealBoard() : BoardView({}, true) {}
 };
-
-// What the dialogs showed, and who answers them: every modal dialog or popup
-// that opens is handed to `answer`, once.
-class Dialogs {
-public:
-    struct Seen {
-        std::string kind, title, text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-    };
-    std::vector<Seen> seen;
-    std::function<void(QWidget*)> answer;
-
-    Dialogs() {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
-        m_poll.start(2);
-    }
-    int count(const std::string& kind) const {
-        int n = 0;
-        for (const Seen& s : seen) n += s.kind == kind;
-        return n;
-    }
-
-private:
-    void poll() {
-        QWidget* w = QApplication::activePopupWidget();
-        if (!w) w = QApplication::activeModalWidget();
-        if (!w || w->property("answered").toBool()) return;
-        w->setProperty("answered", true);
-        Seen s;
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            s = {"msgbox", box->windowTitle().toStdString(), box->text().toStdString(),
-                 box->icon()};
-        } else if (auto* input = qobject_cast<QInputDialog*>(w)) {
-            s = {"inputbox", input->windowTitle().toStdString(), input->labelText().toStdString()};
-        } else if (qobject_cast<QMenu*>(w)) {
-            s = {"popup", {}, {}};
-        } else {
-            s = {"other", w->windowTitle().toStdString(), {}};
-        }
-        seen.push_back(s);
-        if (answer) answer(w);
-    }
-
-    QTimer m_poll;
-};
+using Dialogs = tests::DialogWatch;
 
 // OK on message boxes, `text` in input boxes, and a popup closed unchosen.
 void answerWith(QWidget* w, const QString& text) {
@@ -188,8 +128,8 @@ TEST_P(RefusedAnswer, ShowsInvalidOptionAndEndsTheProgramWithNothingServed) {
     EXPECT_EQ(dialogs.seen[1].icon, QMessageBox::Critical);
     EXPECT_TRUE(b.host.ended());
     EXPECT_EQ(b.host.exitStatus(), 0);
-    EXPECT_EQ(b.platform.exec(), 0);
-    EXPECT_FALSE(b.view->isVisible());
+    EXPECT_EQ(b.program.exec(), 0);
+    EXPECT_FALSE(b.widget().isVisible());
     EXPECT_EQ(b.board.level, returned) << "the answer as the prompt returned it";
     EXPECT_EQ(b.board.t, 0) << "nothing served";
     EXPECT_FALSE(b.board.Timer5.Enabled);
@@ -230,7 +170,7 @@ TEST(HostileView, PointerFarOutsideTheWindowNeverDragsThePaddleAlong) {
     for (const QPointF at : {QPointF(1e30, 1e30), QPointF(-1e30, 0), QPointF(inf, 0),
                              QPointF(-inf, 0), QPointF(std::nan(""), std::nan(""))}) {
         QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(b.view, &move);
+        QApplication::sendEvent(&b.widget(), &move);
         const float left = b.board.Command1.Left;
         EXPECT_TRUE(left > -956 && left < 12300) << at.x() << " gave " << left;
     }
@@ -256,16 +196,16 @@ TEST(HostileView, TinyAndHugeWindowsLeaveTheGameAsItWas) {
 
     for (const QSize size : {QSize(0, 0), QSize(1, 1), QSize(3, 2000), QSize(4000, 3000),
                              QSize(1, 1), QSize(928, 720)}) {
-        b.view->resize(size);
+        b.widget().resize(size);
         QApplication::processEvents();
-        b.view->repaint();
+        b.widget().repaint();
         QTest::qWait(20);  // a few ticks of play at that size
         EXPECT_EQ(problems(b.board), "") << size.width() << "x" << size.height();
         EXPECT_FALSE(b.host.ended());
     }
     // Painting still works: the ball's red where the ball stands.
     b.host.dispatch([&] { b.board.ResetForServe(); });
-    const QImage shot = b.view->grab().toImage();
+    const QImage shot = b.widget().grab().toImage();
     EXPECT_EQ(shot.pixelColor(QPoint(468, 636)), QColor(255, 0, 0));
 }
 
@@ -299,12 +239,12 @@ TEST(HostileView, WhileThePromptIsUpTheBoardIgnoresMenuAndPaddleAndKeepsTheClose
         // Straight to the widgets: the host drops what comes while a handler runs.
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(300, 300), QPointF(300, 300),
                             Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(b.view, &release);
-        static_cast<QPushButton*>(b.view->widgetFor(b.board.Command1))->click();
+        QApplication::sendEvent(&b.widget(), &release);
+        static_cast<QPushButton*>(b.widget().widgetFor(b.board.Command1))->click();
         b.window()->close();
-        b.view->close();
+        b.widget().close();
         QApplication::processEvents();
-        EXPECT_TRUE(b.view->isVisible()) << "closing waits for the dialog";
+        EXPECT_TRUE(b.widget().isVisible()) << "closing waits for the dialog";
         EXPECT_FALSE(b.host.ended());
         answerWith(w, "E");
     };
@@ -316,7 +256,7 @@ TEST(HostileView, WhileThePromptIsUpTheBoardIgnoresMenuAndPaddleAndKeepsTheClose
     EXPECT_EQ(problems(b.board), "");
     EXPECT_TRUE(b.host.ended()) << "the close, once the press's handler returned";
     EXPECT_EQ(b.host.exitStatus(), 0);
-    EXPECT_FALSE(b.view->isVisible());
+    EXPECT_FALSE(b.widget().isVisible());
 }
 
 TEST(HostileView, ClosingTheBoardDuringTheGameEndMessageWaitsThenEndsCleanly) {
@@ -328,10 +268,10 @@ TEST(HostileView, ClosingTheBoardDuringTheGameEndMessageWaitsThenEndsCleanly) {
         if (box && box->windowTitle() == "Game Over") {
             triedClose = true;
             b.window()->close();
-            b.view->close();
+            b.widget().close();
             QTest::mouseClick(b.window(), Qt::RightButton, {}, QPoint(300, 300));
             QApplication::processEvents();
-            EXPECT_TRUE(b.view->isVisible());
+            EXPECT_TRUE(b.widget().isVisible());
             EXPECT_FALSE(b.host.ended());
         }
         answerWith(w, "E");
@@ -343,7 +283,7 @@ TEST(HostileView, ClosingTheBoardDuringTheGameEndMessageWaitsThenEndsCleanly) {
     EXPECT_EQ(problems(b.board), "");
     ASSERT_TRUE(b.host.ended());
     EXPECT_EQ(b.host.exitStatus(), 0);
-    EXPECT_EQ(b.platform.exec(), 0);
+    EXPECT_EQ(b.program.exec(), 0);
 }
 
 // The close of the other two things that wait on the player: the menu, which
@@ -358,7 +298,7 @@ TEST(HostileView, AClosedBoardEndsOnceTheMenuOrTheErrorBoxIsDone) {
             const bool ours = menu ? qobject_cast<QMenu*>(w) != nullptr
                                    : qobject_cast<QMessageBox*>(w) != nullptr;
             if (!ours) return answerWith(w, "x");
-            b.view->close();
+            b.widget().close();
             EXPECT_FALSE(b.host.ended()) << "not while its handler waits";
             if (!menu) return answerWith(w, {});
             // Should the close leave the menu open, this ends the wait.
@@ -376,7 +316,7 @@ TEST(HostileView, AClosedBoardEndsOnceTheMenuOrTheErrorBoxIsDone) {
         EXPECT_EQ(b.board.t, 0) << "nothing served, nothing chosen";
         EXPECT_TRUE(b.host.ended());
         EXPECT_EQ(b.host.exitStatus(), 0);
-        EXPECT_FALSE(b.view->isVisible());
+        EXPECT_FALSE(b.widget().isVisible());
         EXPECT_FALSE(QApplication::activePopupWidget());
     }
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+#include <QPalette>
+
+#include "host/appearance.h"
+#include "host/controls.h"
+
+namespace host::qt {
+
+// What a form paints itself: its shapes and lines (the controls with no widget
+// of their own), and the raised edge of a title card. Called by FormWidget's
+// paint event, in the form's creation order.
+
+// A colour of the game's, the desktop's own ones taken from `palette`.
+QColor toQColor(const Color& color, const QPalette& palette);
+
+// A rectangle or a circle in `box` (logical pixels), sharp at device resolution.
+void paintShape(QPainter& p, const QRectF& box, const Shape& shape, const QPalette& palette);
+// A line from a to b (logical pixels), one logical pixel wide.
+void paintLine(QPainter& p, QPointF a, QPointF b, const Line& line, const QPalette& palette);
+// A raised edge `width` pixels wide just inside `rect`.
+void paintRaisedEdge(QPainter& p, const QRect& rect, int width, const QPalette& palette);
+
+}  // namespace host::qt

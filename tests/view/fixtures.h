@@ -1,0 +1,173 @@
+#pragma once
+
+// The fixtures of the tests and benchmarks that run the Qt half on the
+// offscreen platform: the screen they open on, the host, the board shown as
+// after the hand-over, the splash, and a watch on the dialogs that open.
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/form1.h"
+#include "host/qt/formwidget.h"
+#include "host/qt/qtprogram.h"
+#include "splash/frmsplash.h"
+
+namespace tests {
+
+// The screen, in logical pixels, with its device pixel ratio. Left to itself
+// the offscreen platform offers 800 x 600, where the board would be drawn
+// smaller; these tests say which screen they mean.
+struct Screen {
+    int width = 1600, height = 1200;
+    double ratio = 1;
+};
+
+// Gives the next QApplication this one screen through the offscreen platform's
+// config file. Another platform named in QT_QPA_PLATFORM is left as it is.
+inline void useScreen(const Screen& screen = {}) {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("offscreen")) return;
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+    file.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1,)"
+                              R"( "height": %2, "logicalDpi": 96, "dpr": %3}]})")
+                   .arg(screen.width)
+                   .arg(screen.height)
+                   .arg(screen.ratio)
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8());
+}
+
+// The Qt host on one screen, with no form shown yet.
+struct QtHost {
+    explicit QtHost(Screen screen = {}) : configured((useScreen(screen), true)) {}
+    bool configured;
+    int argc = 1;
+    char name[14] = "tamborel-test";
+    char* argv[2] = {name, nullptr};
+    host::QtProgram program{argc, argv, {"Tamborel", "tamborel", "io.github.tamborel.Tamborel"}};
+    host::Host& host = program.host();
+
+    host::qt::FormWidget& view(const host::Form& form) { return *program.widgetFor(form); }
+    QWidget& child(const host::Form& form, const host::Control& c) {
+        return *view(form).widgetFor(c);
+    }
+};
+
+// The board loaded and shown, as after the hand-over; with `exposed`, once the
+// window system has put it on the screen.
+struct BoardView : QtHost {
+    Form1& board = host.form<Form1>();
+    explicit BoardView(Screen screen = {}, bool exposed = false) : QtHost(screen) {
+        host.dispatch([this] { board.Show(); });
+        if (exposed && !QTest::qWaitForWindowExposed(window()))
+            qFatal("the board's window was never exposed");
+    }
+    host::qt::FormWidget& widget() { return view(board); }
+    QWindow* window() { return widget().windowHandle(); }
+    QImage grab() {
+        QApplication::processEvents();
+        return widget().grab().toImage();
+    }
+    // Where the paddle is, in the window's pixels.
+    QPoint paddleCentre() { return child(board, board.Command1).geometry().center(); }
+    // A click through the window system's path, where Qt's own modality applies.
+    void clickPaddle() { QTest::mouseClick(window(), Qt::LeftButton, {}, paddleCentre()); }
+};
+
+// The program as it starts: the splash created and shown.
+struct SplashView : QtHost {
+    explicit SplashView(Screen screen = {}) : QtHost(screen) {}
+    frmSplash& splash = (host.start<frmSplash>(), *host.findForm<frmSplash>());
+};
+
+// Collects the regions a widget repaints, from now until it goes out of scope.
+struct PaintSpy : QObject {
+    QWidget& widget;
+    QRegion painted;
+    explicit PaintSpy(QWidget& w) : widget(w) { widget.installEventFilter(this); }
+    ~PaintSpy() override { widget.removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+// Hands every modal dialog or popup that opens to `answer`, once each, and
+// records what it showed. Dialogs open inside handlers, in nested event loops,
+// so the watch polls from the event loop that they run.
+class DialogWatch {
+public:
+    struct Seen {
+        std::string kind, title, text;  // kind: msgbox, inputbox, popup or other
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+    std::vector<Seen> seen;
+    std::function<void(QWidget*)> answer;
+
+    explicit DialogWatch(std::function<void(QWidget*)> answerEach = {})
+        : answer(std::move(answerEach)) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
+        m_poll.start(2);
+    }
+    void stop() { m_poll.stop(); }
+    int count(const std::string& kind) const {
+        int n = 0;
+        for (const Seen& s : seen) n += s.kind == kind;
+        return n;
+    }
+
+private:
+    void poll() {
+        QWidget* w = QApplication::activePopupWidget();
+        if (!w) w = QApplication::activeModalWidget();
+        if (!w || w->property("tests.seen").toBool()) return;
+        w->setProperty("tests.seen", true);
+        Seen s;
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            s = {"msgbox", box->windowTitle().toStdString(), box->text().toStdString(),
+                 box->icon()};
+        } else if (auto* input = qobject_cast<QInputDialog*>(w)) {
+            s = {"inputbox", input->windowTitle().toStdString(), input->labelText().toStdString()};
+        } else if (qobject_cast<QMenu*>(w)) {
+            s = {"popup", {}, {}};
+        } else {
+            s = {"other", w->windowTitle().toStdString(), {}};
+        }
+        seen.push_back(s);
+        if (answer) answer(w);
+    }
+
+    QTimer m_poll;
+};
+
+// Runs `inspect` on the next modal dialog or popup that opens, then stops
+// watching; deleting the returned watch stops waiting.
+inline DialogWatch* whenModalOpens(std::function<void(QWidget*)> inspect) {
+    auto* watch = new DialogWatch;
+    watch->answer = [watch, inspect](QWidget* w) {
+        watch->stop();
+        QTimer::singleShot(0, [watch] { delete watch; });
+        inspect(w);
+    };
+    return watch;
+}
+
+}  // namespace tests
