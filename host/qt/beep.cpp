@@ -1,6 +1,7 @@
 #include "beep.h"
 
 #include <canberra.h>
+#include <dlfcn.h>
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 namespace host::qt {
@@ -33,15 +35,40 @@ constexpr milliseconds kLetGo{100};
 
 std::atomic<int> g_stranded{0};
 
-ca_context* openContext(const std::string& name, const std::string& id) {
+// The sound library, loaded by the worker for its first beep: linked to the
+// program, it and the five libraries it brings would be loaded at every start.
+struct Canberra {
+    decltype(&ca_context_create) create = nullptr;
+    decltype(&ca_context_set_driver) setDriver = nullptr;
+    decltype(&ca_context_change_props) changeProps = nullptr;
+    decltype(&ca_context_open) open = nullptr;
+    decltype(&ca_context_play) play = nullptr;
+    decltype(&ca_context_destroy) destroy = nullptr;
+
+    // Kept loaded to the end: a context may outlive the worker (see strandedWorkers).
+    bool load() {
+        void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return false;
+        const auto find = [library](auto& function, const char* name) {
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            return function != nullptr;
+        };
+        return find(create, "ca_context_create") && find(setDriver, "ca_context_set_driver") &&
+               find(changeProps, "ca_context_change_props") && find(open, "ca_context_open") &&
+               find(play, "ca_context_play") && find(destroy, "ca_context_destroy");
+    }
+};
+
+ca_context* openContext(const Canberra& ca, const std::string& name, const std::string& id) {
     ca_context* context = nullptr;
-    if (ca_context_create(&context) != CA_SUCCESS) return nullptr;
+    if (ca.create(&context) != CA_SUCCESS) return nullptr;
     // Not ALSA: without a sound server its driver floods stderr.
-    ca_context_set_driver(context, "pulse");
-    ca_context_change_props(context, CA_PROP_APPLICATION_NAME, name.c_str(), CA_PROP_APPLICATION_ID,
-                            id.c_str(), nullptr);
-    if (ca_context_open(context) != CA_SUCCESS) {
-        ca_context_destroy(context);
+    ca.setDriver(context, "pulse");
+    ca.changeProps(context, CA_PROP_APPLICATION_NAME, name.c_str(), CA_PROP_APPLICATION_ID,
+                   id.c_str(), nullptr);
+    if (ca.open(context) != CA_SUCCESS) {
+        ca.destroy(context);
         return nullptr;
     }
     return context;
@@ -64,6 +91,7 @@ struct Beeper::Shared {
 
 // The worker: owns the sound library's context from its lazy opening to its end.
 void Beeper::Shared::run() {
+    Canberra ca;
     ca_context* context = nullptr;
     bool opened = false;
     SteadyClock::time_point nextFree;  // when the last bell started has finished
@@ -82,11 +110,11 @@ void Beeper::Shared::run() {
         lock.unlock();
         if (!opened) {
             opened = true;
-            context = openContext(name, id);
+            if (ca.load()) context = openContext(ca, name, id);
         }
         const bool played =
-            context && ca_context_play(context, 0, CA_PROP_EVENT_ID, "bell",
-                                       CA_PROP_EVENT_DESCRIPTION, "Beep", nullptr) == CA_SUCCESS;
+            context && ca.play(context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
+                               "Beep", nullptr) == CA_SUCCESS;
         lock.lock();
         // The toolkit is not ours to call from here.
         if (!played && relay)
@@ -94,7 +122,7 @@ void Beeper::Shared::run() {
                 relay, [] { QApplication::beep(); }, Qt::QueuedConnection);
     }
     lock.unlock();
-    if (context) ca_context_destroy(context);
+    if (context) ca.destroy(context);
     lock.lock();
     done = true;
     finished.notify_all();
