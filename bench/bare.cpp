@@ -11,16 +11,13 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstring>
 
-namespace {
+#include "ball.h"
 
-constexpr int kPeriodMs = 15;
-constexpr int kStep = 10;      // pixels per period, the ball's medium speed
-constexpr int kDiameter = 25;  // the ball's 375 twips
+namespace {
 
 class BareWidget : public QWidget {
 public:
@@ -29,43 +26,21 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         // Where and how big the board opens.
         setGeometry(161, 36, 928, 720);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
-        if (moving) m_timer.start(kPeriodMs);
+        if (moving) m_ball.start();
     }
 
 protected:
-    void mousePressEvent(QMouseEvent*) override { start(); }
-    void keyPressEvent(QKeyEvent*) override { start(); }
+    void mousePressEvent(QMouseEvent*) override { m_ball.start(); }
+    void keyPressEvent(QKeyEvent*) override { m_ball.start(); }
 
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         for (const QRect& r : event->region()) p.fillRect(r, QColor(0xc8, 0xe4, 0xf8));
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::red, 1));
-        p.setBrush(Qt::red);
-        p.drawEllipse(QRectF(ball()).adjusted(0.5, 0.5, -0.5, -0.5));
+        m_ball.paint(p, event->rect());
     }
 
 private:
-    QRect ball() const { return {m_x, m_y, kDiameter, kDiameter}; }
-
-    void start() {
-        if (!m_timer.isActive()) m_timer.start(kPeriodMs);
-    }
-
-    void step() {
-        update(ball().adjusted(-1, -1, 1, 1));
-        m_x += m_dx;
-        m_y += m_dy;
-        if (m_x < 0 || m_x + kDiameter > width()) m_dx = -m_dx;
-        if (m_y < 0 || m_y + kDiameter > height()) m_dy = -m_dy;
-        update(ball().adjusted(-1, -1, 1, 1));
-    }
-
-    QTimer m_timer;
-    int m_x = 456, m_y = 624;
-    int m_dx = kStep, m_dy = -kStep;
+    BouncingBall m_ball{*this};
 };
 
 }  // namespace

@@ -23,13 +23,11 @@
 #include <cstring>
 #include <memory>
 
+#include "ball.h"
 #include "host/qt/fonts.h"
 
 namespace {
 
-constexpr int kPeriodMs = 15;
-constexpr int kStep = 10;      // pixels per period, the ball's medium speed
-constexpr int kDiameter = 25;  // the ball's 375 twips
 constexpr int kHandOverTicks = 6;
 constexpr int kEdge = 3;  // the splash's own raised edge, without a window manager
 const QColor kRed(0xff, 0, 0);
@@ -139,49 +137,27 @@ public:
         m_picture = QPixmap::fromImage(QImage(QStringLiteral(":/assets/background.png")));
         for (const Text& t : kBoardTexts) addText(t, this);
         m_paddle = new Paddle(this);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
-        if (moving) m_timer.start(kPeriodMs);
+        if (moving) m_ball.start();
     }
 
 protected:
-    void mousePressEvent(QMouseEvent*) override { start(); }
-    void keyPressEvent(QKeyEvent*) override { start(); }
+    void mousePressEvent(QMouseEvent*) override { m_ball.start(); }
+    void keyPressEvent(QKeyEvent*) override { m_ball.start(); }
+    // As the game's paddle: it follows the pointer while the ball is in play.
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (m_timer.isActive()) m_paddle->move(e->position().toPoint().x() - 47, 648);
+        if (m_ball.moving()) m_paddle->move(e->position().toPoint().x() - 47, 648);
     }
 
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         p.drawPixmap(0, 0, m_picture);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(kRed, 1));
-        p.setBrush(kRed);
-        if (event->rect().intersects(ball().adjusted(-1, -1, 1, 1)))
-            p.drawEllipse(QRectF(ball()).adjusted(0.5, 0.5, -0.5, -0.5));
+        m_ball.paint(p, event->rect());
     }
 
 private:
-    QRect ball() const { return {m_x, m_y, kDiameter, kDiameter}; }
-
-    void start() {
-        if (!m_timer.isActive()) m_timer.start(kPeriodMs);
-    }
-
-    void step() {
-        update(ball().adjusted(-1, -1, 1, 1));
-        m_x += m_dx;
-        m_y += m_dy;
-        if (m_x < 0 || m_x + kDiameter > width()) m_dx = -m_dx;
-        if (m_y < 0 || m_y + kDiameter > height()) m_dy = -m_dy;
-        update(ball().adjusted(-1, -1, 1, 1));
-    }
-
     QPixmap m_picture;
     QWidget* m_paddle;
-    QTimer m_timer;
-    int m_x = 456, m_y = 624;
-    int m_dx = kStep, m_dy = -kStep;
+    BouncingBall m_ball{*this};
 };
 
 class Splash : public QWidget {

@@ -51,6 +51,8 @@
 
 namespace {
 
+constexpr int kBoardWidth = 928;  // the board's window, in pixels
+
 double nowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -164,14 +166,39 @@ double firstFinalFrame(Display* d, Window w, double windowMs) {
     return grabs[first].first;
 }
 
-int launch(char** argv) {
+// The display, or null with a message; watching the root window for maps if
+// asked to, from before the call returns.
+Display* openDisplay(bool watchMaps) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
         std::fprintf(stderr, "bench-xprobe: cannot open the display\n");
-        return 2;
+        return nullptr;
     }
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
-    XSync(d, False);
+    if (watchMaps) {
+        XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+        XSync(d, False);
+    }
+    return d;
+}
+
+// The first window mapped among the events already received (of this width,
+// if width is not 0), or 0. Reads the pending events only: never waits.
+Window nextMap(Display* d, int width) {
+    Window mapped = 0;
+    while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+        XWindowAttributes a;
+        if (e.type != MapNotify || mapped) continue;
+        if (width == 0 || (XGetWindowAttributes(d, e.xmap.window, &a) && a.width == width))
+            mapped = e.xmap.window;
+    }
+    return mapped;
+}
+
+int launch(char** argv) {
+    Display* d = openDisplay(true);
+    if (!d) return 2;
     const double start = nowMs();
     const pid_t pid = fork();
     if (pid < 0) return 2;
@@ -183,16 +210,11 @@ int launch(char** argv) {
     }
     double mapped = -1;
     Window window = 0;
-    while (mapped < 0 && nowMs() - start < 20000) {
-        while (XPending(d)) {
-            XEvent e;
-            XNextEvent(d, &e);
-            if (e.type == MapNotify && mapped < 0) {
-                mapped = nowMs() - start;
-                window = e.xmap.window;
-            }
+    while (nowMs() - start < 20000) {
+        if ((window = nextMap(d, 0))) {
+            mapped = nowMs() - start;
+            break;
         }
-        if (mapped >= 0) break;
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             std::printf("%d -1 -1 -1\n", static_cast<int>(pid));
@@ -212,13 +234,8 @@ int launch(char** argv) {
 }
 
 int handover(pid_t pid, double seconds) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
-        std::fprintf(stderr, "bench-xprobe: cannot open the display\n");
-        return 2;
-    }
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
-    XSync(d, False);
+    Display* d = openDisplay(true);
+    if (!d) return 2;
     const double idle = cpuMs(pid);
     const double end = nowMs() + seconds * 1000;
     double tick = -1;
@@ -232,16 +249,10 @@ int handover(pid_t pid, double seconds) {
     }
     double mapped = -1, frame = -1;
     Window window = 0;
-    while (tick >= 0 && mapped < 0 && nowMs() - tick < 2000) {
-        while (XPending(d)) {
-            XEvent e;
-            XNextEvent(d, &e);
-            XWindowAttributes a;
-            if (e.type == MapNotify && mapped < 0 && XGetWindowAttributes(d, e.xmap.window, &a) &&
-                a.width == 928) {
-                mapped = nowMs() - tick;
-                window = e.xmap.window;
-            }
+    while (tick >= 0 && nowMs() - tick < 2000) {
+        if ((window = nextMap(d, kBoardWidth))) {
+            mapped = nowMs() - tick;
+            break;
         }
         pollfd p{ConnectionNumber(d), POLLIN, 0};
         poll(&p, 1, 5);
@@ -253,7 +264,6 @@ int handover(pid_t pid, double seconds) {
 }
 
 // The board in pixels, window-relative.
-constexpr int kBoardWidth = 928;
 constexpr int kStripTop = 560;     // rows read: the ball's last approach ...
 constexpr int kStripBottom = 646;  // ... stopping short of the paddle's top at 648
 constexpr int kServeLeft = 456, kServeTop = 624;
@@ -328,11 +338,8 @@ void xdotool(const std::string& args) {
 }
 
 int track(int left, int top, double seconds) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
-        std::fprintf(stderr, "bench-xprobe: cannot open the display\n");
-        return 2;
-    }
+    Display* d = openDisplay(false);
+    if (!d) return 2;
     const std::string paddle =
         std::to_string(left + kPaddleX) + " " + std::to_string(top + kPaddleY);
     auto serve = [&](bool dismissFirst) {
@@ -396,11 +403,8 @@ int track(int left, int top, double seconds) {
 }
 
 int lose(int left, int top, double seconds) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
-        std::fprintf(stderr, "bench-xprobe: cannot open the display\n");
-        return 2;
-    }
+    Display* d = openDisplay(false);
+    if (!d) return 2;
     const double start = nowMs();
     int pointer = -1;
     double still = -1;
