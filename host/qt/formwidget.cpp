@@ -25,9 +25,6 @@ namespace {
 // The raised edge a fixed dialog without a window manager's frame draws round
 // its client, in logical pixels.
 constexpr int kDialogEdgePx = 3;
-// How long after its first showing a window manager may still be putting its
-// frame round the window.
-constexpr int kFrameSettleMs[] = {250, 1000};
 
 // Whether the form paints anything for the control: timers and menus have no
 // pixels, and the controls with a widget of their own paint themselves.
@@ -197,7 +194,6 @@ void FormWidget::showForm() {
     activateWindow();
     if (!m_shownOnce) {
         m_shownOnce = true;
-        for (const int ms : kFrameSettleMs) QTimer::singleShot(ms, this, [this] { checkFrame(); });
         // The first control in tab order takes the keyboard focus.
         for (const auto& [c, w] : m_children) {
             if (w->widget().focusPolicy() & Qt::TabFocus) {
@@ -252,6 +248,14 @@ void FormWidget::paintEvent(QPaintEvent* event) {
         }
     }
     if (m_edge > 0) paintRaisedEdge(p, rect(), m_edge, palette());
+}
+
+void FormWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // A window manager that puts its frame round the window after its first
+    // paint moves it: the frame may not fit where the window was put without
+    // it. No timer waits for that, so nothing wakes the program at rest.
+    if (m_paintedOnce) checkFrame();
 }
 
 void FormWidget::resizeEvent(QResizeEvent* event) {
