@@ -17,7 +17,6 @@ the logs in SHOT_DIR.
 import os
 import re
 import select
-import signal
 import socket
 import subprocess
 import sys
@@ -197,16 +196,7 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     game, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    os.makedirs(shots, exist_ok=True)
-    for old in os.listdir(shots):
-        if old.endswith((".png", ".log")):
-            os.remove(os.path.join(shots, old))
-
-    def interrupted(signum, _frame):
-        raise SystemExit(f"stopped by signal {signum}")
-
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(sig, interrupted)
+    w.prepare(shots)
 
     s = w.Session(game, shots)
     eight = w.Session(game, os.path.join(shots, "8-bit"), depth=8)

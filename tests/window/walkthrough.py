@@ -245,6 +245,34 @@ class Shot:
                     + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
+def red_runs(row):
+    """(start, length) of each run of True in `row`."""
+    runs, x = [], 0
+    while x < len(row):
+        if row[x]:
+            start = x
+            while x < len(row) and row[x]:
+                x += 1
+            runs.append((start, x - start))
+        x += 1
+    return runs
+
+
+def prepare(shots):
+    """Empties the screenshot folder of an earlier run, and lets a signal end
+    the run through the usual clean-up of its X server and game."""
+    os.makedirs(shots, exist_ok=True)
+    for old in os.listdir(shots):
+        if old.endswith((".png", ".log")):
+            os.remove(os.path.join(shots, old))
+
+    def interrupted(signum, _frame):
+        raise SystemExit(f"stopped by signal {signum}")
+
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, interrupted)
+
+
 def bbox(points):
     xs, ys = [p[0] for p in points], [p[1] for p in points]
     return min(xs), min(ys), max(xs), max(ys)
@@ -533,15 +561,7 @@ class Board:
     def paddle(self, shot):
         """(left, caption shown) of the red paddle, or None."""
         row = [self.rgb(shot, x, PADDLE_TOP + 2) == RED for x in range(BOARD_SIZE[0])]
-        runs, x = [], 0
-        while x < len(row):
-            if row[x]:
-                start = x
-                while x < len(row) and row[x]:
-                    x += 1
-                runs.append((start, x - start))
-            x += 1
-        runs = [r for r in runs if r[1] >= PADDLE_W - 8]
+        runs = [r for r in red_runs(row) if r[1] >= PADDLE_W - 8]
         if len(runs) != 1:
             return None
         left = runs[0][0] - 1  # the face starts one pixel in, after the bevel
@@ -875,15 +895,7 @@ class FittedBoard(Board):
         """Left edge of the red paddle in board pixels at 1x, or None."""
         y = self.at(0, PADDLE_TOP + 3)[1]
         row = [shot.rgb(self.win.x + x, y) == RED for x in range(self.win.w)]
-        runs, x = [], 0
-        while x < len(row):
-            if row[x]:
-                start = x
-                while x < len(row) and row[x]:
-                    x += 1
-                runs.append((start, x - start))
-            x += 1
-        runs = [r for r in runs if r[1] >= (PADDLE_W - 8) * self.f]
+        runs = [r for r in red_runs(row) if r[1] >= (PADDLE_W - 8) * self.f]
         return (runs[0][0] - 1) / self.f if len(runs) == 1 else None
 
     def look_problems(self, shot):
@@ -1041,16 +1053,7 @@ def main():
     if len(sys.argv) not in (3, 4) or sys.argv[3:] not in ([], ["screens"]):
         sys.exit(__doc__)
     game, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    os.makedirs(shots, exist_ok=True)
-    for old in os.listdir(shots):
-        if old.endswith((".png", ".log")):
-            os.remove(os.path.join(shots, old))
-
-    def interrupted(signum, _frame):
-        raise SystemExit(f"stopped by signal {signum}")
-
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(sig, interrupted)
+    prepare(shots)
 
     if sys.argv[3:] == ["screens"]:
         status = screens(game, shots)
