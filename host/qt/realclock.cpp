@@ -31,7 +31,9 @@ void RealClock::arm() {
 void RealClock::fire() {
     if (m_targetMs < 0) return;
     const long long now = nowMs();
-    if (now < m_targetMs) {
+    // Only a wait cut into steps wakes a whole period early; a timer that
+    // fires a little early runs its period as if on time.
+    if (m_targetMs - now >= kCommonPeriodMs) {
         arm();
         return;
     }
