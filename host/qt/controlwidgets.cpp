@@ -48,6 +48,13 @@ public:
             setLineWidth(1);
         }
         setText(displayText(label.Caption.get()));
+        // Text sits at the top, as laid out; a fallback face taller than the
+        // box is centred in it instead of losing its lower half. Judged once,
+        // at the desktop's scale, so that the label looks the same at every scale.
+        const int innerHeight =
+            TwipsScale().toPixelRect(label.bounds()).height() - 2 * frameWidth();
+        const int textHeight = QFontMetrics(resolveFont(label.Font)).height();
+        m_vertical = textHeight > innerHeight ? Qt::AlignVCenter : Qt::AlignTop;
     }
 
     QWidget& widget() override { return *this; }
@@ -81,13 +88,7 @@ private:
             setGeometry(textBox(m_box));
             return;
         }
-        // Text sits at the top, as laid out; a fallback face taller than the
-        // box is centred in it instead of losing its lower half. Judged at the
-        // desktop's scale, so that the label looks the same at every scale.
-        const int innerHeight =
-            TwipsScale().toPixelRect(m_label.bounds()).height() - 2 * frameWidth();
-        const int textHeight = QFontMetrics(resolveFont(m_label.Font)).height();
-        setAlignment(h | (textHeight > innerHeight ? Qt::AlignVCenter : Qt::AlignTop));
+        setAlignment(h | m_vertical);
         setGeometry(m_box);
     }
 
@@ -107,6 +108,7 @@ private:
     }
 
     const Label& m_label;
+    Qt::Alignment m_vertical;
     QRect m_box;
     double m_scale = 1;
 };
@@ -132,9 +134,8 @@ public:
     void place(QRect box, const TwipsScale& scale) override {
         // The paddle moves with every pointer move in play: its face is
         // resolved again only when the scale changes.
-        if (scale.scale() != m_scale || !m_fontSet) {
+        if (scale.scale() != m_scale) {
             m_scale = scale.scale();
-            m_fontSet = true;
             setFont(resolveFont(m_button.Font, m_scale));
         }
         setGeometry(box);
@@ -170,8 +171,7 @@ protected:
 private:
     const CommandButton& m_button;
     QColor m_face;
-    double m_scale = 1;
-    bool m_fontSet = false;
+    double m_scale = 0;  // none yet: the first place sets the face
 };
 
 // A frame: its own surface takes a click (press and release on it).

@@ -219,11 +219,7 @@ def main():
     finally:
         s.stop()
         eight.stop()
-    for name in os.listdir(shots):
-        if name.endswith(".log"):
-            os.remove(os.path.join(shots, name))
-    print("all checks passed")
-    return 0
+    return w.passed(shots)
 
 
 if __name__ == "__main__":

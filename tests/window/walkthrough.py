@@ -273,6 +273,15 @@ def prepare(shots):
         signal.signal(sig, interrupted)
 
 
+def passed(shots):
+    """A walk that passed keeps no logs; status 0."""
+    for name in os.listdir(shots):
+        if name.endswith(".log"):
+            os.remove(os.path.join(shots, name))
+    print("all checks passed")
+    return 0
+
+
 def bbox(points):
     xs, ys = [p[0] for p in points], [p[1] for p in points]
     return min(xs), min(ys), max(xs), max(ys)
@@ -1057,12 +1066,7 @@ def main():
 
     if sys.argv[3:] == ["screens"]:
         status = screens(game, shots)
-        if status == 0:
-            for name in os.listdir(shots):
-                if name.endswith(".log"):
-                    os.remove(os.path.join(shots, name))
-            print("all checks passed")
-        return status
+        return passed(shots) if status == 0 else status
 
     s = Session(game, shots)
     try:
@@ -1079,11 +1083,7 @@ def main():
         return failed(s, "error", f"{type(e).__name__}: {e}", s.screen())
     finally:
         s.stop()
-    for name in os.listdir(shots):
-        if name.endswith(".log"):
-            os.remove(os.path.join(shots, name))
-    print("all checks passed")
-    return 0
+    return passed(shots)
 
 
 def failed(s, check, message, shot):
