@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize bench package clean
+.PHONY: all deps configure build run test test-sanitize bench package dist clean
 
 all: build
 
@@ -39,6 +39,10 @@ bench: build
 package: deps
 	@scripts/install-deps package
 	scripts/build-deb $(BUILD) $(JOBS)
+
+# The source release, tamborel-VERSION.tar.xz here, from the commit checked out.
+dist:
+	scripts/dist .
 
 clean:
 	rm -rf $(BUILD) build-sanitize
