@@ -91,9 +91,21 @@ TEST(BoardView, AMoveRepaintsOnlyTheBallsOldAndNewAreas) {
         b.board.Shape2.Left = 3000;
         b.board.Shape2.Top = 4500;
     });
-    const QImage img = b.grab();  // grab paints everything; look at the real repaint first
-    QRegion expected = QRegion(QRect(456, 624, 25, 25)) + QRegion(QRect(200, 300, 25, 25));
-    EXPECT_TRUE((expected - spy.painted).isEmpty()) << "old and new areas repainted";
+    // The repaint the move asked for, read before grab, which paints everything.
+    QApplication::processEvents();
+    const QRegion painted = spy.painted;
+    const QRect oldBall(456, 624, 25, 25), newBall(200, 300, 25, 25);
+    const QRegion expected = QRegion(oldBall) + QRegion(newBall);
+    EXPECT_TRUE((expected - painted).isEmpty()) << "old and new areas repainted";
+    // A few pixels of margin around each, and the place between the two writes
+    // (the new Left at the old Top); nothing else.
+    const QRect between(newBall.left(), oldBall.top(), 25, 25);
+    QRegion allowed;
+    for (const QRect& r : {oldBall, newBall, between}) allowed += r.adjusted(-3, -3, 3, 3);
+    EXPECT_TRUE((painted - allowed).isEmpty())
+        << "repainted beyond the two areas: "
+        << testing::PrintToString((painted - allowed).boundingRect());
+    const QImage img = b.grab();
     EXPECT_TRUE(near(img.pixelColor(212, 312), kRed));
     EXPECT_FALSE(near(img.pixelColor(468, 630), kRed)) << "the old ball is gone";
 }
