@@ -18,7 +18,7 @@
 
 #include "board/form1.h"
 #include "host/host.h"
-#include "host/scripted.h"
+#include "tests/doubles/scripted.h"
 
 #include "script.h"
 
