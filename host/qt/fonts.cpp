@@ -52,7 +52,7 @@ bool installed(const QString& family) {
 
 // The family that resolveFont picks for a name.
 QString resolvedFamily(const std::string& family) {
-    const QString name = fromUtf8(family);
+    QString name = fromUtf8(family);
     if (installed(name)) return name;
     const auto it = fallbacks().find(family);
     if (it != fallbacks().end()) {
