@@ -18,11 +18,16 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The game alone: the tests and tools are built by `make test`.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tamborel
 	$(BUILD)/tamborel
 
-# The .deb is built first, so that its checks (lintian among them) run too.
+# The .deb is built first, so that its checks (lintian among them) run too;
+# the build fails on a warning, and the tests include the format and
+# clang-tidy gates.
 test: build package
+	@scripts/install-deps check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The core, board and splash with their tests under ASan and UBSan.

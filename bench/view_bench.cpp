@@ -24,7 +24,7 @@
 #include "host/host.h"
 #include "host/qt/formwidget.h"
 #include "host/qt/realclock.h"
-#include "host/scripted.h"
+#include "tests/doubles/scripted.h"
 #include "tests/view/fixtures.h"
 
 namespace {

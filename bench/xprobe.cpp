@@ -41,6 +41,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,8 +88,8 @@ public:
         m_image = XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap,
                                   nullptr, &m_shm, width, height);
         if (!m_image) return;
-        m_shm.shmid =
-            shmget(IPC_PRIVATE, m_image->bytes_per_line * m_image->height, IPC_CREAT | 0600);
+        m_shm.shmid = shmget(IPC_PRIVATE, std::size_t(m_image->bytes_per_line) * m_image->height,
+                             IPC_CREAT | 0600);
         m_shm.shmaddr = m_image->data = static_cast<char*>(shmat(m_shm.shmid, nullptr, 0));
         m_shm.readOnly = False;
         // Removed now, freed once both sides have detached.
@@ -127,7 +128,7 @@ public:
             const char* line = img->data + static_cast<long>(row) * img->bytes_per_line;
             for (int k = 0; k < words; ++k) {
                 unsigned long long w;
-                std::memcpy(&w, line + 8 * k, 8);
+                std::memcpy(&w, line + std::ptrdiff_t(8) * k, 8);
                 h = (h ^ w) * 1099511628211ULL;
                 h ^= h >> 29;
             }

@@ -98,7 +98,7 @@ Form1::Form1(host::Host& host) : Form(host) {
     };
     for (const auto& [timer, name, intervalMs, handler] : timers) {
         timer.Interval = intervalMs;
-        timer.onTimer = [this, handler] { (this->*handler)(); };
+        timer.onTimer = [this, h = handler] { (this->*h)(); };
         add(timer, name);
     }
 

@@ -20,6 +20,10 @@ private:
 
 Host::Host(Platform& platform, Clock& clock) : m_platform(platform), m_scheduler(*this, clock) {}
 
+void Host::dispatchTimer(Timer& timer) {
+    dispatch(timer.onTimer);
+}
+
 Host::~Host() {
     m_scheduler.stop();
     // Forms are torn down newest first, and none of their views may outlive them.

@@ -15,7 +15,7 @@ namespace host {
 
 // The host: owns the forms and the scheduler, and is the one place that calls
 // into a handler (dispatch). End and run-time errors unwind to it.
-class Host {
+class Host : private TimerDispatch {
 public:
     Host(Platform& platform, Clock& clock);
     ~Host();
@@ -94,6 +94,8 @@ public:
     void popupMenu(Menu& menu);
 
 private:
+    // The scheduler hands each due timer here, to run at the dispatch boundary.
+    void dispatchTimer(Timer& timer) override;
     void closeLater();
     void finish(int status);
     void fail(const std::string& message);

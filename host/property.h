@@ -22,7 +22,10 @@ public:
         : m_value(std::move(initial)), m_owner(owner), m_prop(prop) {}
     Property(const Property&) = delete;
     // Assigning one property to another copies the value, not the owner.
-    Property& operator=(const Property& other) { return *this = other.m_value; }
+    Property& operator=(const Property& other) {
+        if (this != &other) *this = other.m_value;
+        return *this;
+    }
 
     operator const T&() const { return m_value; }
     const T& get() const { return m_value; }

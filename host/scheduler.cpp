@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "controls.h"
-#include "host.h"
 
 namespace host {
 
@@ -11,7 +10,7 @@ void Clock::runPeriod(long long periodStartMs) {
     if (m_scheduler) m_scheduler->runPeriod(periodStartMs);
 }
 
-Scheduler::Scheduler(Host& host, Clock& clock) : m_host(host), m_clock(clock) {
+Scheduler::Scheduler(TimerDispatch& dispatch, Clock& clock) : m_dispatch(dispatch), m_clock(clock) {
     m_clock.m_scheduler = this;
 }
 
@@ -57,7 +56,7 @@ void Scheduler::runPeriod(long long periodStartMs) {
         // a tick that fell too far behind is dropped.
         timer->m_nextDueMs += effectiveIntervalMs(*timer);
         if (timer->m_nextDueMs <= now) timer->m_nextDueMs = now + effectiveIntervalMs(*timer);
-        m_host.dispatch(timer->onTimer);
+        m_dispatch.dispatchTimer(*timer);
         if (m_stopped) break;
     }
     m_inPeriod = false;

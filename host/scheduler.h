@@ -4,7 +4,6 @@
 
 namespace host {
 
-class Host;
 class Scheduler;
 class Timer;
 
@@ -35,14 +34,23 @@ public:
     virtual void wakeAt(long long periodStartMs) = 0;
 
 protected:
-    // The scheduler attached to this clock, or null.
-    Scheduler* scheduler() const { return m_scheduler; }
-    // The clock reached the start of a period: every timer due then ticks.
+    // The subclass reached the start of a period: every timer due then ticks.
+    // This is the scheduler's one way in from its time.
     void runPeriod(long long periodStartMs);
 
 private:
     friend class Scheduler;
     Scheduler* m_scheduler = nullptr;
+};
+
+// Where the scheduler hands a timer that is due: the host, whose dispatch
+// boundary runs its handler. Called by the scheduler only, once per tick.
+class TimerDispatch {
+public:
+    virtual void dispatchTimer(Timer& timer) = 0;
+
+protected:
+    ~TimerDispatch() = default;
 };
 
 // Runs the timers of every form. Intervals below the common period are raised
@@ -51,15 +59,14 @@ private:
 // right before its call.
 class Scheduler {
 public:
-    Scheduler(Host& host, Clock& clock);
+    // The host makes its scheduler, handing it its dispatch and the program's clock.
+    Scheduler(TimerDispatch& dispatch, Clock& clock);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
     // Form::add registers each timer here, in creation order.
     void add(Timer& timer);
-    // The clock calls this once the period starting at `periodStartMs` is reached.
-    void runPeriod(long long periodStartMs);
     // The earliest due time of an enabled timer, or -1 if none is enabled.
     long long nextDueMs() const;
 
@@ -74,12 +81,15 @@ public:
     static long long effectiveIntervalMs(const Timer& timer);
 
 private:
+    friend class Clock;
     friend class Timer;
+    // Through Clock::runPeriod only: the period starting at `periodStartMs` is reached.
+    void runPeriod(long long periodStartMs);
     void enabledChanged(Timer& timer);
     long long periodStartMs() const;
     void rearm();
 
-    Host& m_host;
+    TimerDispatch& m_dispatch;
     Clock& m_clock;
     std::vector<Timer*> m_timers;
     int m_suspended = 0;

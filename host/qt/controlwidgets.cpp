@@ -132,7 +132,7 @@ public:
     QWidget& widget() override { return *this; }
 
     void place(QRect box, const TwipsScale& scale) override {
-        // The paddle moves with every pointer move in play: its face is
+        // The paddle moves with every pointer move in play: its font is
         // resolved again only when the scale changes.
         if (scale.scale() != m_scale) {
             m_scale = scale.scale();
@@ -171,7 +171,7 @@ protected:
 private:
     const CommandButton& m_button;
     QColor m_face;
-    double m_scale = 0;  // none yet: the first place sets the face
+    double m_scale = 0;  // none yet: the first place sets the font
 };
 
 // A frame: its own surface takes a click (press and release on it).

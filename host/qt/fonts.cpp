@@ -49,10 +49,10 @@ bool installed(const QString& family) {
     }();
     return families.contains(family.toCaseFolded());
 }
-}  // namespace
 
+// The family that resolveFont picks for a name.
 QString resolvedFamily(const std::string& family) {
-    const QString name = fromUtf8(family);
+    QString name = fromUtf8(family);
     if (installed(name)) return name;
     const auto it = fallbacks().find(family);
     if (it != fallbacks().end()) {
@@ -61,6 +61,7 @@ QString resolvedFamily(const std::string& family) {
     }
     return QStringLiteral("DejaVu Sans");
 }
+}  // namespace
 
 QFont resolveFont(const Font& font, double scale) {
     QFont f(resolvedFamily(font.family));

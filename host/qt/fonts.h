@@ -11,8 +11,6 @@ namespace host::qt {
 // slant: the name itself if installed, else the first of its fallbacks. At
 // `scale`, its size is that of a form drawn at that scale.
 QFont resolveFont(const Font& font, double scale = 1);
-// The family that resolveFont picks for a name (for the README's font table).
-QString resolvedFamily(const std::string& family);
 
 // The width that `text` takes in `font` when centred so that no ink falls
 // outside it: its advance, or more where a glyph's ink overhangs it.

@@ -10,8 +10,9 @@
 namespace host::qt {
 
 // What a form paints itself: its shapes and lines (the controls with no widget
-// of their own), and the raised edge of a title card. Called by FormWidget's
-// paint event, in the form's creation order.
+// of their own), and the raised edge of a title card. The shapes, lines and
+// edge are called by FormWidget's paint event, in the form's creation order;
+// toQColor also by the control widgets for their colours.
 
 // A colour of the game's, the desktop's own ones taken from `palette`.
 QColor toQColor(const Color& color, const QPalette& palette);

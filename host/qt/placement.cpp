@@ -10,7 +10,7 @@ double fitScale(QSizeF layout, QMargins frame, QRect available) {
     const double w = available.width() - frame.left() - frame.right();
     const double h = available.height() - frame.top() - frame.bottom();
     const double k = std::min({1.0, w / layout.width(), h / layout.height()});
-    return std::max(kMinScale, k);
+    return std::max(kMinDrawScale, k);
 }
 
 QSize scaledSize(QSizeF layout, double scale) {

@@ -10,8 +10,9 @@ namespace host::qt {
 
 // Twips and the logical pixels of a form drawn at `scale` (1: the desktop's
 // own, 15 twips to the pixel); Qt's device pixel ratio does the rest. Every
-// size, position, font and pointer position of a form goes through one, so
-// the rules see the same twips at every scale.
+// control's place, shape and line and every pointer position of a form goes
+// through one, so the rules see the same twips at every scale; fonts and the
+// window's size take its scale factor directly.
 class TwipsScale {
 public:
     explicit TwipsScale(double scale = 1) : m_scale(scale) {}

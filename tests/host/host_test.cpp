@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "host/scripted.h"
+#include "tests/doubles/scripted.h"
 
 namespace {
 

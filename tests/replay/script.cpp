@@ -12,7 +12,7 @@
 
 #include "board/form1.h"
 #include "host/host.h"
-#include "host/scripted.h"
+#include "tests/doubles/scripted.h"
 
 namespace replay {
 

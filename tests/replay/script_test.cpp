@@ -143,6 +143,7 @@ TEST(Script, RunsShareNothing) {
     // Runs on several threads at once, as a fuzzer may do.
     std::vector<int> mismatches(4, 0);
     std::vector<std::thread> threads;
+    threads.reserve(mismatches.size());
     for (int& bad : mismatches)
         threads.emplace_back([&] {
             for (int k = 0; k < 20; ++k) bad += replayText(script).out != first.out;

@@ -26,8 +26,9 @@ TEST(Layout, ControlsStartWhereTheBoardPutsThem) {
 
     for (int k = 0; k < 27; ++k) {
         const host::Shape& brick = b.Shape1(k);
-        EXPECT_EQ(brick.Left, 1560.0f * (k % 9)) << k;
-        EXPECT_EQ(brick.Top, 1440.0f - 720.0f * (k / 9)) << k;
+        const int column = k % 9, row = k / 9;
+        EXPECT_EQ(brick.Left, 1560.0f * column) << k;
+        EXPECT_EQ(brick.Top, 1440.0f - 720.0f * row) << k;
         EXPECT_EQ(brick.Width, 1575);
         EXPECT_EQ(brick.Height, 735);
         EXPECT_TRUE(brick.Visible);

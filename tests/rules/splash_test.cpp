@@ -3,8 +3,8 @@
 
 #include "board/form1.h"
 #include "host/host.h"
-#include "host/scripted.h"
 #include "splash/frmsplash.h"
+#include "tests/doubles/scripted.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -18,7 +19,7 @@
 
 #include "board/form1.h"
 #include "host/host.h"
-#include "host/scripted.h"
+#include "tests/doubles/scripted.h"
 
 #include "script.h"
 
@@ -221,7 +222,7 @@ private:
         }
         if (m_rng.chance(50)) {
             // Scored as if play had hidden them; a script cannot set the label.
-            b.s = 10 * bits(m_preset);
+            b.s = 10LL * bits(m_preset);
             b.Label2.Caption = host::CStr(b.s);
             m_prefix.push_back("set s " + std::to_string(int(b.s)));
             m_prefix.push_back("# the score label read " + quoted(b.Label2.Caption.get()));
@@ -789,9 +790,7 @@ int usage() {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     unsigned long long seed = 1, steps = 1'000'000;
     bool stats = false, checkReplay = false;
     for (int k = 1; k < argc; ++k) {
@@ -823,4 +822,17 @@ int main(int argc, char** argv) {
     std::cout << "soak: " << steps << " steps, seed " << seed << ", " << violations << " violations"
               << std::endl;
     return violations == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The board's own errors end at the host's dispatch; anything else here is
+    // the soak's, said in one line rather than by terminate.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "tamborel-soak: " << e.what() << '\n';
+        return 1;
+    }
 }

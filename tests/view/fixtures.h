@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/form1.h"
@@ -162,7 +163,7 @@ private:
 // watching; deleting the returned watch stops waiting.
 inline DialogWatch* whenModalOpens(std::function<void(QWidget*)> inspect) {
     auto* watch = new DialogWatch;
-    watch->answer = [watch, inspect](QWidget* w) {
+    watch->answer = [watch, inspect = std::move(inspect)](QWidget* w) {
         watch->stop();
         QTimer::singleShot(0, [watch] { delete watch; });
         inspect(w);

@@ -91,9 +91,21 @@ TEST(BoardView, AMoveRepaintsOnlyTheBallsOldAndNewAreas) {
         b.board.Shape2.Left = 3000;
         b.board.Shape2.Top = 4500;
     });
-    const QImage img = b.grab();  // grab paints everything; look at the real repaint first
-    QRegion expected = QRegion(QRect(456, 624, 25, 25)) + QRegion(QRect(200, 300, 25, 25));
-    EXPECT_TRUE((expected - spy.painted).isEmpty()) << "old and new areas repainted";
+    // The repaint the move asked for, read before grab, which paints everything.
+    QApplication::processEvents();
+    const QRegion painted = spy.painted;
+    const QRect oldBall(456, 624, 25, 25), newBall(200, 300, 25, 25);
+    const QRegion expected = QRegion(oldBall) + QRegion(newBall);
+    EXPECT_TRUE((expected - painted).isEmpty()) << "old and new areas repainted";
+    // A few pixels of margin around each, and the place between the two writes
+    // (the new Left at the old Top); nothing else.
+    const QRect between(newBall.left(), oldBall.top(), 25, 25);
+    QRegion allowed;
+    for (const QRect& r : {oldBall, newBall, between}) allowed += r.adjusted(-3, -3, 3, 3);
+    EXPECT_TRUE((painted - allowed).isEmpty())
+        << "repainted beyond the two areas: "
+        << testing::PrintToString((painted - allowed).boundingRect());
+    const QImage img = b.grab();
     EXPECT_TRUE(near(img.pixelColor(212, 312), kRed));
     EXPECT_FALSE(near(img.pixelColor(468, 630), kRed)) << "the old ball is gone";
 }
@@ -327,7 +339,12 @@ TEST(Placement, TheBoardFitsEveryScreenAtTheLargestScaleUpToOne) {
          1,
          {1600, 36, 928, 720},
          {1866, 242, 492, 284}},
-        {"tiny", {0, 0, 100, 100}, none, host::qt::kMinScale, {0, 0, 232, 180}, {0, 12, 127, 75}},
+        {"tiny",
+         {0, 0, 100, 100},
+         none,
+         host::qt::kMinDrawScale,
+         {0, 0, 232, 180},
+         {0, 12, 127, 75}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
@@ -338,7 +355,7 @@ TEST(Placement, TheBoardFitsEveryScreenAtTheLargestScaleUpToOne) {
         // The splash at the board's scale, centred; its edge is its own frame.
         const QSize card = host::qt::scaledSize(splash, k).grownBy(edge);
         EXPECT_EQ(host::qt::placeClient(card, none, c.available, std::nullopt), c.splash);
-        if (k > host::qt::kMinScale) {
+        if (k > host::qt::kMinDrawScale) {
             EXPECT_TRUE(c.available.contains(c.client.marginsAdded(c.frame)));
         }
         EXPECT_LE(std::abs(size.width() * 720.0 / size.height() - 928), 2) << "proportions";

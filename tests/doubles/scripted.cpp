@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "controls.h"
-#include "scheduler.h"
+#include "host/controls.h"
+#include "host/scheduler.h"
 
 namespace host {
 

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
-#include "scheduler.h"
+#include "host/platform.h"
+#include "host/scheduler.h"
 
 namespace host {
 
-// A clock that moves only when told to, one common period at a time.
+// A clock that moves only when told to, straight to each period the scheduler
+// asked to be woken at.
 class ManualClock : public Clock {
 public:
     long long nowMs() const override { return m_nowMs; }
@@ -33,7 +34,7 @@ struct ScriptEvent {
     enum class Type { Attach, MsgBox, InputBox, Beep, Popup, Error, End };
     Type type;
     std::string title;
-    std::string text;                   // message, prompt, error message, or the form's class name
+    std::string text;                   // message, prompt, error message, or the menu's caption
     std::string defaultText;            // input box
     std::optional<std::string> answer;  // input box: what it returned, nullopt for Cancel
     MsgIcon icon = MsgIcon::Information;
