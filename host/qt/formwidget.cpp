@@ -68,9 +68,17 @@ void FormWidget::place(QMargins frame, bool settled) {
     // The layout's place and sizes at the desktop's own scale.
     const TwipsScale desktop;
     const QPoint at = desktop.toPixels(m_form.ClientLeft, m_form.ClientTop).toPoint();
-    QScreen* screen = manual ? QGuiApplication::screenAt(at) : nullptr;
+    // At start the screen that holds the layout's place; later the one the
+    // window is on, which may have been changed, resized or taken away.
+    QScreen* screen = settled && windowHandle() ? windowHandle()->screen() : nullptr;
+    if (!screen && manual) screen = QGuiApplication::screenAt(at);
     if (!screen) screen = QGuiApplication::primaryScreen();
-    const QRect available = screen->availableGeometry();
+    // Qt rounds the screen to logical pixels and the window back to device
+    // ones: the area is the one that, so rounded, stays on the screen.
+    const QPoint origin = screen->geometry().topLeft();
+    const double ratio = screen->devicePixelRatio();
+    const QRect reported = screen->availableGeometry();
+    const QRect available = deviceSafeArea(reported, origin, ratio);
 
     const auto layout = [&desktop](float w, float h) {
         return QSizeF(desktop.toPixels(w), desktop.toPixels(h));
@@ -81,26 +89,35 @@ void FormWidget::place(QMargins frame, bool settled) {
         fitsOther ? fitScale(layout(m_form.FitClientWidth, m_form.FitClientHeight), {}, available)
                   : fitScale(own, frame + edgeMargins(), available);
     const QSize window = scaledSize(own, scale).grownBy(edgeMargins());
+    // The layout's place where it is on this screen; else where the window is.
+    std::optional<QPoint> anchor;
+    if (manual)
+        anchor = !settled || screen->geometry().contains(at) ? at - m_origin : geometry().topLeft();
     const QRect geometry =
-        placeClient(window, frame, available, manual ? std::optional(at - m_origin) : std::nullopt);
+        intoDevice(placeClient(window, frame, available, anchor), frame, reported, origin, ratio);
 
-    const bool rescaled = scale != m_twips.scale();
+    // So that no other program can make it allocate gigabytes.
+    if (m_form.BorderStyle != BorderStyle::FixedDialog)
+        setMaximumSize(screen->virtualSize().expandedTo(geometry.size()));
+    const bool rescaled = scale != m_fitScale;
     // Framed where it stands and at the right scale: left where the window
     // manager, or the player, has it.
     if (settled && !rescaled && available.contains(frameGeometry())) return;
-    m_twips = TwipsScale(scale);
-    if (m_form.BorderStyle == BorderStyle::FixedDialog) {
-        setFixedSize(window);
-    } else {
-        // So that no other program can make it allocate gigabytes.
-        setMaximumSize(screen->virtualSize().expandedTo(window));
-    }
+    m_fitScale = scale;
+    if (m_form.BorderStyle == BorderStyle::FixedDialog) setFixedSize(geometry.size());
     setGeometry(geometry);
-    if (rescaled) {
-        for (const auto& [c, w] : m_children) placeChild(*c, *w);
-        m_scaled = QPixmap();
-        update();
-    }
+    fitToWindow();
+}
+
+void FormWidget::fitToWindow() {
+    const TwipsScale desktop;
+    const QSizeF own(desktop.toPixels(m_form.ClientWidth), desktop.toPixels(m_form.ClientHeight));
+    const double scale = windowScale(own, m_fitScale, size().shrunkBy(edgeMargins()));
+    if (scale == m_twips.scale()) return;
+    m_twips = TwipsScale(scale);
+    for (const auto& [c, w] : m_children) placeChild(*c, *w);
+    m_scaled = QPixmap();
+    update();
 }
 
 void FormWidget::checkFrame() {
@@ -108,6 +125,27 @@ void FormWidget::checkFrame() {
     if (!window || !isVisible()) return;
     const QMargins frame = window->frameMargins();
     if (frame != m_frame) place(frame, true);
+}
+
+void FormWidget::watchScreens() {
+    QWindow* window = windowHandle();
+    if (!window || m_watching) return;
+    m_watching = true;
+    connect(window, &QWindow::screenChanged, this, [this](QScreen* screen) {
+        watchScreen(screen);
+        place(m_frame, true);
+    });
+    watchScreen(window->screen());
+}
+
+void FormWidget::watchScreen(QScreen* screen) {
+    for (const QMetaObject::Connection& c : m_screenWatch) disconnect(c);
+    m_screenWatch.clear();
+    if (!screen) return;
+    // A screen that changes under the window refits it whole, as at start.
+    const auto refit = [this] { place(m_frame, true); };
+    m_screenWatch.push_back(connect(screen, &QScreen::geometryChanged, this, refit));
+    m_screenWatch.push_back(connect(screen, &QScreen::availableGeometryChanged, this, refit));
 }
 
 FormWidget::~FormWidget() {
@@ -147,9 +185,12 @@ QPointF FormWidget::toPixels(float x, float y) const {
     return m_twips.toPixels(x, y) + m_origin;
 }
 
-// The pixels a windowless control may touch, with a margin for antialiasing.
+// The pixels a windowless control may touch, with a margin for antialiasing,
+// in whole device pixels.
 QRect FormWidget::paintArea(const Control& c) const {
-    return m_twips.toPixels(c.bounds()).translated(m_origin).toAlignedRect().adjusted(-1, -1, 2, 2);
+    const QRect r =
+        m_twips.toPixels(c.bounds()).translated(m_origin).toAlignedRect().adjusted(-1, -1, 2, 2);
+    return wholeDevicePixels(r, devicePixelRatioF());
 }
 
 void FormWidget::repaintArea(const Control& control) {
@@ -192,6 +233,7 @@ void FormWidget::showForm() {
     show();
     raise();
     activateWindow();
+    watchScreens();
     if (!m_shownOnce) {
         m_shownOnce = true;
         // The first control in tab order takes the keyboard focus.
@@ -264,7 +306,12 @@ void FormWidget::resizeEvent(QResizeEvent* event) {
     // window manager enforces: take it back at once, before a paint makes the
     // window's buffer that large.
     const QSize bounded = size().boundedTo(maximumSize());
-    if (bounded != size()) resize(bounded);
+    if (bounded != size()) {
+        resize(bounded);
+        return;
+    }
+    // A tile, the player or a new screen gives the window another size.
+    fitToWindow();
 }
 
 namespace {

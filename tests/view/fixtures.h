@@ -30,10 +30,13 @@ namespace tests {
 
 // The screen, in logical pixels, with its device pixel ratio. Left to itself
 // the offscreen platform offers 800 x 600, where the board would be drawn
-// smaller; these tests say which screen they mean.
+// smaller; these tests say which screen they mean. With a `dpi` other than 96
+// Qt scales by dpi / 96 itself, as on X11 with Xft.dpi: the size is then in
+// device pixels, and Qt rounds the logical ones.
 struct Screen {
     int width = 1600, height = 1200;
     double ratio = 1;
+    int dpi = 96;
 };
 
 // Gives the next QApplication this one screen through the offscreen platform's
@@ -46,10 +49,11 @@ inline void useScreen(const Screen& screen = {}) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
     file.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1,)"
-                              R"( "height": %2, "logicalDpi": 96, "dpr": %3}]})")
+                              R"( "height": %2, "logicalDpi": %4, "dpr": %3}]})")
                    .arg(screen.width)
                    .arg(screen.height)
                    .arg(screen.ratio)
+                   .arg(screen.dpi)
                    .toUtf8());
     file.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8());
