@@ -74,10 +74,14 @@ QRect intoDevice(QRect window, QMargins frame, QRect available, QPoint origin, d
     if (ratio <= 0) return window;
     const QRect area = deviceArea(available, origin, ratio).translated(origin);
     const QRect safe = deviceSafeArea(available, origin, ratio);
+    // Qt rounds the frame too: of the device margins that round to it, the widest.
+    const QMargins deviceFrame(
+        deviceFrom(frame.left(), ratio, true), deviceFrom(frame.top(), ratio, true),
+        deviceFrom(frame.right(), ratio, true), deviceFrom(frame.bottom(), ratio, true));
     // Rounding adds at most one device pixel to each of the offset and the
     // length, so two steps on each axis suffice.
-    for (int step = 0; step < 2; ++step) {
-        const QRect d = toDevice(window.marginsAdded(frame), origin, ratio);
+    for (int step = 0; step < 3; ++step) {
+        const QRect d = toDevice(window, origin, ratio).marginsAdded(deviceFrame);
         if (d.x() + d.width() > area.x() + area.width()) {
             if (window.x() - frame.left() > safe.x())
                 window.translate(-1, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -128,6 +129,116 @@ TEST(BoardView, AnEnlargedWindowShowsTheBackgroundColourPastThePicture) {
     QApplication::processEvents();
     EXPECT_EQ(b.widget().size(), QSize(1600, 1200));
     EXPECT_TRUE(near(b.grab().pixelColor(1590, 1190), QColor(0, 0, 0)));
+}
+
+// A window smaller than the board at its screen's scale (a tiling desktop's
+// tile, the player's resize) shows the whole board at the largest scale that
+// fits; a larger one shows it at that scale from the top left, and past the
+// picture the background colour. The pointer lands on the same twips.
+TEST(BoardView, TheBoardFitsTheSpaceItsWindowIsGiven) {
+    Board b;
+    b.grab();
+    QApplication::processEvents();  // framed and settled
+    b.host.dispatch([&] { b.board.Timer5.Enabled = true; });
+    const struct {
+        QSize window;
+        double scale;
+    } cases[] = {
+        {{1088, 585}, 585.0 / 720},  // sway's tile of 1366 x 768 at 125 %
+        {{464, 700}, 0.5},           // narrow: the width decides
+        {{200, 150}, 0.25},          // never below the smallest scale
+        {{928, 720}, 1},
+        {{1200, 900}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window.width());
+        b.widget().resize(c.window);
+        const QImage img = b.grab();
+        ASSERT_EQ(b.widget().size(), c.window);
+        const double k = b.view(b.board).scale();
+        EXPECT_DOUBLE_EQ(k, c.scale);
+        const host::qt::TwipsScale twips(k);
+        for (const host::Control* ctl : {static_cast<const host::Control*>(&b.board.Command1),
+                                         static_cast<const host::Control*>(&b.board.Label2),
+                                         static_cast<const host::Control*>(&b.board.Label3)}) {
+            EXPECT_EQ(b.child(b.board, *ctl).geometry(), twips.toPixelRect(ctl->bounds()))
+                << ctl->name();
+        }
+        if (k == host::qt::kMinScale) continue;  // cut off, but not drawn smaller still
+        const auto at = [&](float x, float y) {
+            return img.pixelColor(twips.toPixels(x, y).toPoint());
+        };
+        // The status strip whole: the last marker and Line1 at the client's right end.
+        EXPECT_TRUE(near(at(12960 + 187, 10200 + 187), kRed)) << "third marker";
+        EXPECT_TRUE(near(at(13900, 9960), kRed)) << "Line1";
+        EXPECT_TRUE(near(at(12480 + 700, 1440 + 360), kGreen)) << "brick 8";
+        // Past the picture (1024 x 768 at the scale): the background colour.
+        const QPoint past = (QPointF(1024, 768) * k).toPoint() + QPoint(2, 2);
+        if (past.x() < c.window.width() && past.y() < c.window.height()) {
+            EXPECT_TRUE(near(img.pixelColor(past), QColor(0, 0, 0)));
+        }
+        // The pointer over where 5000 twips is drawn steers the paddle to 5000 - 700.
+        const int x = static_cast<int>(std::lround(twips.toPixels(5000.0f)));
+        sendMouse(b.widget(), QEvent::MouseMove, QPoint(x, 100), Qt::NoButton);
+        EXPECT_NEAR(b.board.Command1.Left + 700, 5000, 15 / k / 2 + 0.01);
+    }
+    b.host.dispatch([&] { b.board.ResetForServe(); });
+}
+
+// At fractional device pixel ratios Qt rounds each repaint's area to device
+// pixels: what many partial repaints leave on the screen must be what one full
+// repaint paints, pixel for pixel (no streaks by Line1, no lost borders).
+TEST(BoardView, PartialRepaintsLeaveNoSeamsAtFractionalScales) {
+    for (const int dpi : {120, 144}) {  // 125 % and 150 %, as Xft.dpi sets them
+        SCOPED_TRACE(dpi);
+        Board b(Screen{1366, 768, 1, dpi}, true);
+        const auto onScreen = [&] {
+            QApplication::processEvents();
+            QPaintDevice* store = b.widget().backingStore()->paintDevice();
+            return store->devType() == QInternal::Image ? static_cast<QImage*>(store)->copy()
+                                                        : QImage();
+        };
+        ASSERT_DOUBLE_EQ(onScreen().devicePixelRatio(), dpi / 96.0);
+        for (int k = 0; k < 40; ++k) {
+            b.host.dispatch([&] {
+                b.board.Command1.Left = 500.0f + 237.0f * k;
+                b.board.Shape2.Left = 300.0f + 150.0f * k;
+                b.board.Shape2.Top = 9000.0f - 200.0f * k;
+                b.board.Label2.Caption = std::to_string(10 * k);
+            });
+            onScreen();
+        }
+        b.host.dispatch([&] {
+            b.board.ResetForServe();
+            b.board.Label2.Caption = "0";
+        });
+        const QImage partial = onScreen();
+        b.widget().repaint();
+        const QImage full = onScreen();
+        ASSERT_EQ(partial.size(), full.size());
+        int seams = 0;
+        QPoint first;
+        for (int y = 0; y < full.height(); ++y) {
+            for (int x = 0; x < full.width(); ++x) {
+                if (full.pixel(x, y) == partial.pixel(x, y)) continue;
+                if (seams++ == 0) first = QPoint(x, y);
+            }
+        }
+        EXPECT_EQ(seams, 0) << "first at " << first.x() << ", " << first.y();
+        // And the full paint is itself clean: the score box keeps all four borders.
+        const QRect box = b.child(b.board, b.board.Label2).geometry();
+        const double r = dpi / 96.0;
+        const auto darkColumn = [&](double lx) {
+            int n = 0;
+            const int x = static_cast<int>(lx * r);
+            for (int y = static_cast<int>((box.top() + 2) * r); y < (box.bottom() - 1) * r; ++y)
+                n += full.pixelColor(x, y).lightness() < 110;
+            return n;
+        };
+        const int side = static_cast<int>((box.height() - 3) * r) - 1;
+        EXPECT_GE(darkColumn(box.left() + 0.5), side) << "left border";
+        EXPECT_GE(darkColumn(box.right() + 0.5), side) << "right border";
+    }
 }
 
 TEST(BoardView, MovesOverLabelsAndThePaddleDoNotSteer) {
@@ -418,6 +529,60 @@ INSTANTIATE_TEST_SUITE_P(
                 {27, 0, 773, 600},
                 {194, 181, 411, 237}}),
     [](const testing::TestParamInfo<Opening>& info) { return std::string(info.param.name); });
+
+// With Qt's own scaling (QT_SCALE_FACTOR, or Xft.dpi on X11) the screen's
+// logical size is rounded, and each window's logical geometry is rounded back
+// to device pixels: placed in device pixels, no window reaches past the screen.
+TEST(Placement, NoWindowIsADevicePixelOffTheScreen) {
+    const struct {
+        const char* name;
+        Screen screen;  // in device pixels
+        const char* factor;
+    } cases[] = {
+        {"1280x1024 at QT_SCALE_FACTOR 1.5", {1280, 1024, 1, 96}, "1.5"},
+        {"1366x768 at 120 dpi", {1366, 768, 1, 120}, nullptr},
+        {"1280x1024 at 168 dpi", {1280, 1024, 1, 168}, nullptr},
+        {"1024x768 at 144 dpi", {1024, 768, 1, 144}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.factor) qputenv("QT_SCALE_FACTOR", c.factor);
+        {
+            QtHost h(c.screen);
+            const double r = QApplication::primaryScreen()->devicePixelRatio();
+            ASSERT_GT(r, 1.2);
+            h.host.start<frmSplash>();
+            frmSplash& splash = *h.host.findForm<frmSplash>();
+            const QRect screen(0, 0, c.screen.width, c.screen.height);
+            const auto device = [r](const QRect& g) {
+                return QRect(static_cast<int>(std::lround(g.x() * r)),
+                             static_cast<int>(std::lround(g.y() * r)),
+                             static_cast<int>(std::lround(g.width() * r)),
+                             static_cast<int>(std::lround(g.height() * r)));
+            };
+            EXPECT_TRUE(screen.contains(device(h.view(splash).geometry())))
+                << "splash " << device(h.view(splash).geometry()).bottom();
+            h.host.dispatch([&] { splash.Frame1_Click(); });
+            host::qt::FormWidget& board = h.view(*h.host.findForm<Form1>());
+            board.grab();
+            QApplication::processEvents();  // framed, once the first paint is done
+            // The frame as Qt reports it, rounded: at its widest in device pixels.
+            const QMargins f = board.windowHandle()->frameMargins();
+            const auto widest = [r](int m) { return int(std::ceil((m + 0.5) * r)) - 1; };
+            const QRect d = device(board.geometry())
+                                .marginsAdded(QMargins(widest(f.left()), widest(f.top()),
+                                                       widest(f.right()), widest(f.bottom())));
+            ASSERT_GT(f.top(), 0);
+            EXPECT_TRUE(screen.contains(d))
+                << d.x() << "," << d.y() << " " << d.width() << "x" << d.height();
+            // Whole, and no smaller than a few device pixels short of the screen.
+            EXPECT_GE(
+                std::max(d.width() + 6 * r - screen.width(), d.height() + 6 * r - screen.height()),
+                -2 * r);
+        }
+        qunsetenv("QT_SCALE_FACTOR");
+    }
+}
 
 // The frame a window manager puts round the board is known only once it is
 // mapped (the offscreen platform's is 2 px): then the board moves or shrinks
