@@ -58,12 +58,13 @@ FormWidget::FormWidget(Form& form, Host& host) : m_form(form), m_host(host) {
     createChildren();
     // The frame is not known before the window is mapped: none, as without a
     // window manager, until checkFrame learns better.
-    place(QMargins(), false);
+    place(QMargins(), Placing::Opening);
     form.setView(this);
 }
 
-void FormWidget::place(QMargins frame, bool settled) {
+void FormWidget::place(QMargins frame, Placing why) {
     m_frame = frame;
+    const bool settled = why != Placing::Opening;
     const bool manual = m_form.StartUpPosition == StartPosition::Manual;
     // The layout's place and sizes at the desktop's own scale.
     const TwipsScale desktop;
@@ -100,9 +101,18 @@ void FormWidget::place(QMargins frame, bool settled) {
     if (m_form.BorderStyle != BorderStyle::FixedDialog)
         setMaximumSize(screen->virtualSize().expandedTo(geometry.size()));
     const bool rescaled = scale != m_fitScale;
+    const bool onScreen = available.contains(frameGeometry());
     // Framed where it stands and at the right scale: left where the window
     // manager, or the player, has it.
-    if (settled && !rescaled && available.contains(frameGeometry())) return;
+    if (settled && !rescaled && onScreen) return;
+    if (why == Placing::Framed && onScreen) {
+        // A frame that fits round the window as it stands: a tiling window
+        // manager's tile keeps its size, which no request of ours would change,
+        // and the scale follows it.
+        m_fitScale = scale;
+        fitToWindow();
+        return;
+    }
     m_fitScale = scale;
     if (m_form.BorderStyle == BorderStyle::FixedDialog) setFixedSize(geometry.size());
     setGeometry(geometry);
@@ -124,7 +134,7 @@ void FormWidget::checkFrame() {
     const QWindow* window = windowHandle();
     if (!window || !isVisible()) return;
     const QMargins frame = window->frameMargins();
-    if (frame != m_frame) place(frame, true);
+    if (frame != m_frame) place(frame, Placing::Framed);
 }
 
 void FormWidget::watchScreens() {
@@ -133,7 +143,7 @@ void FormWidget::watchScreens() {
     m_watching = true;
     connect(window, &QWindow::screenChanged, this, [this](QScreen* screen) {
         watchScreen(screen);
-        place(m_frame, true);
+        place(m_frame, Placing::ScreenChanged);
     });
     watchScreen(window->screen());
 }
@@ -143,7 +153,7 @@ void FormWidget::watchScreen(QScreen* screen) {
     m_screenWatch.clear();
     if (!screen) return;
     // A screen that changes under the window refits it whole, as at start.
-    const auto refit = [this] { place(m_frame, true); };
+    const auto refit = [this] { place(m_frame, Placing::ScreenChanged); };
     m_screenWatch.push_back(connect(screen, &QScreen::geometryChanged, this, refit));
     m_screenWatch.push_back(connect(screen, &QScreen::availableGeometryChanged, this, refit));
 }

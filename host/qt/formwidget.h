@@ -53,10 +53,13 @@ protected:
 
 private:
     QMargins edgeMargins() const { return {m_edge, m_edge, m_edge, m_edge}; }
+    enum class Placing { Opening, Framed, ScreenChanged };
     // Chooses the scale and the place on the screen for a window frame of
-    // `frame`, and lays the form out at that scale; for a window already
-    // `settled` on the screen, only if it no longer fits there.
-    void place(QMargins frame, bool settled);
+    // `frame`, and lays the form out at that scale: when the window is built,
+    // when its frame becomes known (moved or resized only if the frame does not
+    // fit), and when its screen changes (placed again as at start, unless it
+    // still fits there at the same scale).
+    void place(QMargins frame, Placing why);
     // Draws the form at the scale that fits the window's present size.
     void fitToWindow();
     // From the first show on, a change of the window's screen, or of that
