@@ -74,6 +74,7 @@ void FormWidget::place(QMargins frame, Placing why) {
     QScreen* screen = settled && windowHandle() ? windowHandle()->screen() : nullptr;
     if (!screen && manual) screen = QGuiApplication::screenAt(at);
     if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;  // every screen gone: placed once one comes back
     // Qt rounds the screen to logical pixels and the window back to device
     // ones: the area is the one that, so rounded, stays on the screen.
     const QPoint origin = screen->geometry().topLeft();
@@ -141,10 +142,16 @@ void FormWidget::watchScreens() {
     QWindow* window = windowHandle();
     if (!window || m_watching) return;
     m_watching = true;
-    connect(window, &QWindow::screenChanged, this, [this](QScreen* screen) {
-        watchScreen(screen);
-        place(m_frame, Placing::ScreenChanged);
-    });
+    // Queued: Qt tells of a new screen in the middle of the move that takes the
+    // window there, and the move would undo a placement made inside it.
+    connect(
+        window, &QWindow::screenChanged, this,
+        [this] {
+            // The screen it is on by now: the one it was sent to may be gone.
+            watchScreen(windowHandle() ? windowHandle()->screen() : nullptr);
+            place(m_frame, Placing::ScreenChanged);
+        },
+        Qt::QueuedConnection);
     watchScreen(window->screen());
 }
 
@@ -154,8 +161,10 @@ void FormWidget::watchScreen(QScreen* screen) {
     if (!screen) return;
     // A screen that changes under the window refits it whole, as at start.
     const auto refit = [this] { place(m_frame, Placing::ScreenChanged); };
-    m_screenWatch.push_back(connect(screen, &QScreen::geometryChanged, this, refit));
-    m_screenWatch.push_back(connect(screen, &QScreen::availableGeometryChanged, this, refit));
+    m_screenWatch.push_back(
+        connect(screen, &QScreen::geometryChanged, this, refit, Qt::QueuedConnection));
+    m_screenWatch.push_back(
+        connect(screen, &QScreen::availableGeometryChanged, this, refit, Qt::QueuedConnection));
 }
 
 FormWidget::~FormWidget() {

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -582,6 +583,35 @@ TEST(Placement, NoWindowIsADevicePixelOffTheScreen) {
         }
         qunsetenv("QT_SCALE_FACTOR");
     }
+}
+
+// A board sent to another screen is placed and scaled for that one, as it
+// would open there; sent back, it takes the layout's place and scale again.
+TEST(Placement, ABoardSentToAnotherScreenFitsItWhole) {
+    QtHost h(std::vector<Screen>{{1600, 1200}, {1024, 600, 1, 96, 1600, 0}});
+    h.host.start<frmSplash>();
+    h.host.dispatch([&] { h.host.findForm<frmSplash>()->Frame1_Click(); });
+    host::qt::FormWidget& board = h.view(*h.host.findForm<Form1>());
+    board.grab();
+    QApplication::processEvents();  // framed
+    ASSERT_EQ(board.geometry(), QRect(161, 36, 928, 720));
+    const QList<QScreen*> screens = QApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+
+    board.move(1700, 100);
+    QApplication::processEvents();
+    ASSERT_EQ(board.windowHandle()->screen(), screens[1]);
+    const QRect second = screens[1]->availableGeometry();
+    EXPECT_TRUE(second.contains(board.frameGeometry())) << board.frameGeometry().y();
+    EXPECT_LT(board.scale(), 600.0 / 720);
+    EXPECT_GE(board.height(), 590) << "as large as fits";
+    EXPECT_EQ(board.size(), host::qt::scaledSize({928, 720}, board.scale()));
+
+    board.move(300, 300);
+    QApplication::processEvents();
+    ASSERT_EQ(board.windowHandle()->screen(), screens[0]);
+    EXPECT_EQ(board.geometry(), QRect(161, 36, 928, 720));
+    EXPECT_DOUBLE_EQ(board.scale(), 1);
 }
 
 // The frame a window manager puts round the board is known only once it is
