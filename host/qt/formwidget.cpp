@@ -106,10 +106,11 @@ void FormWidget::place(QMargins frame, Placing why) {
     // Framed where it stands and at the right scale: left where the window
     // manager, or the player, has it.
     if (settled && !rescaled && onScreen) return;
-    if (why == Placing::Framed && onScreen) {
-        // A frame that fits round the window as it stands: a tiling window
-        // manager's tile keeps its size, which no request of ours would change,
-        // and the scale follows it.
+    if (settled && onScreen && (why == Placing::Framed || size() != m_placedSize)) {
+        // On the screen whole, with a frame that fits round it or a size that
+        // another gave it (a tiling window manager's tile, which no request of
+        // ours would change, or the player's): it keeps that size, and the
+        // scale follows it.
         m_fitScale = scale;
         fitToWindow();
         return;
@@ -117,6 +118,7 @@ void FormWidget::place(QMargins frame, Placing why) {
     m_fitScale = scale;
     if (m_form.BorderStyle == BorderStyle::FixedDialog) setFixedSize(geometry.size());
     setGeometry(geometry);
+    m_placedSize = geometry.size();
     fitToWindow();
 }
 

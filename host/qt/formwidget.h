@@ -56,9 +56,9 @@ private:
     enum class Placing { Opening, Framed, ScreenChanged };
     // Chooses the scale and the place on the screen for a window frame of
     // `frame`, and lays the form out at that scale: when the window is built,
-    // when its frame becomes known (moved or resized only if the frame does not
-    // fit), and when its screen changes (placed again as at start, unless it
-    // still fits there at the same scale).
+    // when its frame becomes known, and when its screen changes. A window that
+    // no longer fits its screen is placed again as at start; one that does
+    // keeps its place, and its size if the frame or another program set it.
     void place(QMargins frame, Placing why);
     // Draws the form at the scale that fits the window's present size.
     void fitToWindow();
@@ -84,6 +84,7 @@ private:
     int m_edge = 0;         // the edge a frameless dialog draws round its client
     QPoint m_origin;        // the client's top-left in the window
     QMargins m_frame;       // the window manager's frame the placement allowed for
+    QSize m_placedSize;     // the size the placement last gave the window
     QPixmap m_picture;
     QPixmap m_scaled;  // m_picture at the form's scale and the screen's pixel ratio
     std::vector<std::pair<const Control*, ControlWidget*>> m_children;
