@@ -78,10 +78,13 @@ QRect intoDevice(QRect window, QMargins frame, QRect available, QPoint origin, d
     const QMargins deviceFrame(
         deviceFrom(frame.left(), ratio, true), deviceFrom(frame.top(), ratio, true),
         deviceFrom(frame.right(), ratio, true), deviceFrom(frame.bottom(), ratio, true));
-    // Rounding adds at most one device pixel to each of the offset and the
-    // length, so two steps on each axis suffice.
+    // Rounding moves each edge by at most a device pixel or two, so a few
+    // steps suffice: the near edges first, then the far ones.
     for (int step = 0; step < 3; ++step) {
-        const QRect d = toDevice(window, origin, ratio).marginsAdded(deviceFrame);
+        QRect d = toDevice(window, origin, ratio).marginsAdded(deviceFrame);
+        if (d.x() < area.x()) window.translate(1, 0);
+        if (d.y() < area.y()) window.translate(0, 1);
+        d = toDevice(window, origin, ratio).marginsAdded(deviceFrame);
         if (d.x() + d.width() > area.x() + area.width()) {
             if (window.x() - frame.left() > safe.x())
                 window.translate(-1, 0);

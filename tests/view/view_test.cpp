@@ -531,6 +531,36 @@ INSTANTIATE_TEST_SUITE_P(
                 {194, 181, 411, 237}}),
     [](const testing::TestParamInfo<Opening>& info) { return std::string(info.param.name); });
 
+// Whatever device size Qt rounded a screen from, a window that fills the safe
+// area, rounded back, lies on it, and the area gives away at most a device
+// pixel or two. At a whole ratio a size that is a whole multiple is taken as
+// exact (an odd height at 200 % is the one case left a pixel over).
+TEST(Placement, TheSafeAreaHoldsForEveryDeviceSizeThatRoundsAlike) {
+    for (const double r : {1.25, 1.5, 1.75, 2.0, 2.25}) {
+        for (const int native : {599, 600, 767, 768, 1023, 1024, 1080, 1199, 1200, 1365, 1366}) {
+            SCOPED_TRACE(std::to_string(r) + " " + std::to_string(native));
+            if (r == std::round(r) && native % static_cast<int>(r) != 0) continue;
+            const int logical = static_cast<int>(std::lround(native / r));
+            const QRect reported(0, 0, logical, logical);
+            const QRect safe = host::qt::deviceSafeArea(reported, {0, 0}, r);
+            for (const QMargins frame : {QMargins(), QMargins(1, 20, 1, 1)}) {
+                const QRect window =
+                    host::qt::intoDevice(safe.marginsRemoved(frame), frame, reported, {0, 0}, r);
+                const QRect d = host::qt::toDevice(window, {0, 0}, r);
+                // The frame's top at its widest, or exact where that is whole.
+                const double exact = frame.top() * r;
+                const int top = exact == std::round(exact)
+                                    ? static_cast<int>(exact)
+                                    : static_cast<int>(std::ceil((frame.top() + 0.5) * r)) - 1;
+                EXPECT_LE(d.y() + d.height(), native);
+                EXPECT_GE(d.y() - top, 0);
+                EXPECT_GE(d.height() + 3 * r + 1, native - top - std::ceil(r))
+                    << "gives away little";
+            }
+        }
+    }
+}
+
 // With Qt's own scaling (QT_SCALE_FACTOR, or Xft.dpi on X11) the screen's
 // logical size is rounded, and each window's logical geometry is rounded back
 // to device pixels: placed in device pixels, no window reaches past the screen.
