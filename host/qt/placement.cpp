@@ -73,26 +73,30 @@ QRect deviceSafeArea(QRect available, QPoint origin, double ratio) {
 QRect intoDevice(QRect window, QMargins frame, QRect available, QPoint origin, double ratio) {
     if (ratio <= 0) return window;
     const QRect area = deviceArea(available, origin, ratio).translated(origin);
-    const QRect safe = deviceSafeArea(available, origin, ratio);
     // Qt rounds the frame too: of the device margins that round to it, the widest.
     const QMargins deviceFrame(
         deviceFrom(frame.left(), ratio, true), deviceFrom(frame.top(), ratio, true),
         deviceFrom(frame.right(), ratio, true), deviceFrom(frame.bottom(), ratio, true));
+    const auto onDevice = [&](const QRect& w) {
+        return toDevice(w, origin, ratio).marginsAdded(deviceFrame);
+    };
     // Rounding moves each edge by at most a device pixel or two, so a few
-    // steps suffice: the near edges first, then the far ones.
-    for (int step = 0; step < 3; ++step) {
-        QRect d = toDevice(window, origin, ratio).marginsAdded(deviceFrame);
-        if (d.x() < area.x()) window.translate(1, 0);
-        if (d.y() < area.y()) window.translate(0, 1);
-        d = toDevice(window, origin, ratio).marginsAdded(deviceFrame);
-        if (d.x() + d.width() > area.x() + area.width()) {
-            if (window.x() - frame.left() > safe.x())
+    // steps suffice: off the near edge, move in; past the far one, move back
+    // if the near edge allows, else shrink.
+    for (int step = 0; step < 4; ++step) {
+        const QRect d = onDevice(window);
+        if (d.x() < area.x()) {
+            window.translate(1, 0);
+        } else if (d.x() + d.width() > area.x() + area.width()) {
+            if (onDevice(window.translated(-1, 0)).x() >= area.x())
                 window.translate(-1, 0);
             else
                 window.setWidth(window.width() - 1);
         }
-        if (d.y() + d.height() > area.y() + area.height()) {
-            if (window.y() - frame.top() > safe.y())
+        if (d.y() < area.y()) {
+            window.translate(0, 1);
+        } else if (d.y() + d.height() > area.y() + area.height()) {
+            if (onDevice(window.translated(0, -1)).y() >= area.y())
                 window.translate(0, -1);
             else
                 window.setHeight(window.height() - 1);

@@ -543,7 +543,8 @@ TEST(Placement, TheSafeAreaHoldsForEveryDeviceSizeThatRoundsAlike) {
             const int logical = static_cast<int>(std::lround(native / r));
             const QRect reported(0, 0, logical, logical);
             const QRect safe = host::qt::deviceSafeArea(reported, {0, 0}, r);
-            for (const QMargins frame : {QMargins(), QMargins(1, 20, 1, 1)}) {
+            for (const QMargins frame :
+                 {QMargins(), QMargins(1, 20, 1, 1), QMargins(1, 21, 1, 1)}) {
                 const QRect window =
                     host::qt::intoDevice(safe.marginsRemoved(frame), frame, reported, {0, 0}, r);
                 const QRect d = host::qt::toDevice(window, {0, 0}, r);
