@@ -33,14 +33,14 @@ QRect toDevice(QRect logical, QPoint origin, double ratio);
 // The part of a screen's `available` area (logical pixels, as Qt rounds them
 // from device pixels) that a window may take so that, rounded back to device
 // pixels by Qt, it stays on the screen: of the device areas that round to
-// `available`, the smallest. FormWidget's placement calls it, then nudges the
-// window with `intoDevice`.
+// `available`, the smallest (a whole multiple taken as exact). FormWidget's
+// placement calls it, then nudges the window with `intoDevice`.
 QRect deviceSafeArea(QRect available, QPoint origin, double ratio);
 
-// `window` (logical) with `frame` round it moved up or left, or failing that
-// made smaller, by the pixel that Qt's rounding may put past the edge of
-// `safe` (from deviceSafeArea).
-QRect intoDevice(QRect window, QMargins frame, QRect safe, QPoint origin, double ratio);
+// `window` (logical) with `frame` round it moved, or failing that made
+// smaller, by the pixel that Qt's rounding may put it past an edge of the
+// device area that `available` stands for. FormWidget's placement calls it last.
+QRect intoDevice(QRect window, QMargins frame, QRect available, QPoint origin, double ratio);
 
 // Where a client of `size` opens: its top-left at `at`, or centred when there
 // is none, then moved the least distance that brings it and its frame wholly
