@@ -69,8 +69,8 @@ void paintLine(QPainter& p, QPointF a, QPointF b, const Line& line, const QPalet
         const qreal width = onePixel(ratio);
         const qreal x = onDevice(std::min(a.x(), b.x()), ratio);
         const qreal y = onDevice(std::min(a.y(), b.y()), ratio);
-        const qreal w = std::max(width, onDevice(std::abs(b.x() - a.x()), ratio));
-        const qreal h = std::max(width, onDevice(std::abs(b.y() - a.y()), ratio));
+        const qreal w = std::max(width, onDevice(std::max(a.x(), b.x()), ratio) - x);
+        const qreal h = std::max(width, onDevice(std::max(a.y(), b.y()), ratio) - y);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.fillRect(QRectF(x, y, w, h), color);
         return;
