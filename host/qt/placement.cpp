@@ -10,7 +10,7 @@ double fitScale(QSizeF layout, QMargins frame, QRect available) {
     const double w = available.width() - frame.left() - frame.right();
     const double h = available.height() - frame.top() - frame.bottom();
     const double k = std::min({1.0, w / layout.width(), h / layout.height()});
-    return std::max(kMinScale, k);
+    return std::max(kMinDrawScale, k);
 }
 
 QSize scaledSize(QSizeF layout, double scale) {
@@ -25,7 +25,7 @@ double windowScale(QSizeF layout, double fit, QSize client) {
     const QSize full = scaledSize(layout, fit);
     if (client.width() >= full.width() && client.height() >= full.height()) return fit;
     const double k = std::min(client.width() / layout.width(), client.height() / layout.height());
-    return std::clamp(k, kMinScale, fit);
+    return std::clamp(k, kMinDrawScale, fit);
 }
 
 QRect toDevice(QRect logical, QPoint origin, double ratio) {

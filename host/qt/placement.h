@@ -9,7 +9,7 @@
 namespace host::qt {
 
 // The smallest scale a window is drawn at, however small the screen.
-inline constexpr double kMinScale = 0.25;
+inline constexpr double kMinDrawScale = 0.25;
 
 // The largest scale, at most 1, at which a client of `layout` logical pixels
 // (at scale 1) with `frame` round it fits `available`. FormWidget calls it

@@ -165,7 +165,7 @@ TEST(BoardView, TheBoardFitsTheSpaceItsWindowIsGiven) {
             EXPECT_EQ(b.child(b.board, *ctl).geometry(), twips.toPixelRect(ctl->bounds()))
                 << ctl->name();
         }
-        if (k == host::qt::kMinScale) continue;  // cut off, but not drawn smaller still
+        if (k == host::qt::kMinDrawScale) continue;  // cut off, but not drawn smaller still
         const auto at = [&](float x, float y) {
             return img.pixelColor(twips.toPixels(x, y).toPoint());
         };
@@ -439,7 +439,12 @@ TEST(Placement, TheBoardFitsEveryScreenAtTheLargestScaleUpToOne) {
          1,
          {1600, 36, 928, 720},
          {1866, 242, 492, 284}},
-        {"tiny", {0, 0, 100, 100}, none, host::qt::kMinScale, {0, 0, 232, 180}, {0, 12, 127, 75}},
+        {"tiny",
+         {0, 0, 100, 100},
+         none,
+         host::qt::kMinDrawScale,
+         {0, 0, 232, 180},
+         {0, 12, 127, 75}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
@@ -450,7 +455,7 @@ TEST(Placement, TheBoardFitsEveryScreenAtTheLargestScaleUpToOne) {
         // The splash at the board's scale, centred; its edge is its own frame.
         const QSize card = host::qt::scaledSize(splash, k).grownBy(edge);
         EXPECT_EQ(host::qt::placeClient(card, none, c.available, std::nullopt), c.splash);
-        if (k > host::qt::kMinScale) {
+        if (k > host::qt::kMinDrawScale) {
             EXPECT_TRUE(c.available.contains(c.client.marginsAdded(c.frame)));
         }
         EXPECT_LE(std::abs(size.width() * 720.0 / size.height() - 928), 2) << "proportions";
