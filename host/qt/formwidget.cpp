@@ -58,19 +58,29 @@ FormWidget::FormWidget(Form& form, Host& host) : m_form(form), m_host(host) {
     createChildren();
     // The frame is not known before the window is mapped: none, as without a
     // window manager, until checkFrame learns better.
-    place(QMargins(), false);
+    place(QMargins(), Placing::Opening);
     form.setView(this);
 }
 
-void FormWidget::place(QMargins frame, bool settled) {
+void FormWidget::place(QMargins frame, Placing why) {
     m_frame = frame;
+    const bool settled = why != Placing::Opening;
     const bool manual = m_form.StartUpPosition == StartPosition::Manual;
     // The layout's place and sizes at the desktop's own scale.
     const TwipsScale desktop;
     const QPoint at = desktop.toPixels(m_form.ClientLeft, m_form.ClientTop).toPoint();
-    QScreen* screen = manual ? QGuiApplication::screenAt(at) : nullptr;
+    // At start the screen that holds the layout's place; later the one the
+    // window is on, which may have been changed, resized or taken away.
+    QScreen* screen = settled && windowHandle() ? windowHandle()->screen() : nullptr;
+    if (!screen && manual) screen = QGuiApplication::screenAt(at);
     if (!screen) screen = QGuiApplication::primaryScreen();
-    const QRect available = screen->availableGeometry();
+    if (!screen) return;  // every screen gone: placed once one comes back
+    // Qt rounds the screen to logical pixels and the window back to device
+    // ones: the area is the one that, so rounded, stays on the screen.
+    const QPoint origin = screen->geometry().topLeft();
+    const double ratio = screen->devicePixelRatio();
+    const QRect reported = screen->availableGeometry();
+    const QRect available = deviceSafeArea(reported, origin, ratio);
 
     const auto layout = [&desktop](float w, float h) {
         return QSizeF(desktop.toPixels(w), desktop.toPixels(h));
@@ -81,33 +91,82 @@ void FormWidget::place(QMargins frame, bool settled) {
         fitsOther ? fitScale(layout(m_form.FitClientWidth, m_form.FitClientHeight), {}, available)
                   : fitScale(own, frame + edgeMargins(), available);
     const QSize window = scaledSize(own, scale).grownBy(edgeMargins());
+    // The layout's place where it is on this screen; else where the window is.
+    std::optional<QPoint> anchor;
+    if (manual)
+        anchor = !settled || screen->geometry().contains(at) ? at - m_origin : geometry().topLeft();
     const QRect geometry =
-        placeClient(window, frame, available, manual ? std::optional(at - m_origin) : std::nullopt);
+        intoDevice(placeClient(window, frame, available, anchor), frame, reported, origin, ratio);
 
-    const bool rescaled = scale != m_twips.scale();
+    // So that no other program can make it allocate gigabytes.
+    if (m_form.BorderStyle != BorderStyle::FixedDialog)
+        setMaximumSize(screen->virtualSize().expandedTo(geometry.size()));
+    const bool rescaled = scale != m_fitScale;
+    const bool onScreen = available.contains(frameGeometry());
     // Framed where it stands and at the right scale: left where the window
     // manager, or the player, has it.
-    if (settled && !rescaled && available.contains(frameGeometry())) return;
-    m_twips = TwipsScale(scale);
-    if (m_form.BorderStyle == BorderStyle::FixedDialog) {
-        setFixedSize(window);
-    } else {
-        // So that no other program can make it allocate gigabytes.
-        setMaximumSize(screen->virtualSize().expandedTo(window));
+    if (settled && !rescaled && onScreen) return;
+    if (settled && onScreen && (why == Placing::Framed || size() != m_placedSize)) {
+        // On the screen whole, with a frame that fits round it or a size that
+        // another gave it (a tiling window manager's tile, which no request of
+        // ours would change, or the player's): it keeps that size, and the
+        // scale follows it.
+        m_fitScale = scale;
+        fitToWindow();
+        return;
     }
+    m_fitScale = scale;
+    if (m_form.BorderStyle == BorderStyle::FixedDialog) setFixedSize(geometry.size());
     setGeometry(geometry);
-    if (rescaled) {
-        for (const auto& [c, w] : m_children) placeChild(*c, *w);
-        m_scaled = QPixmap();
-        update();
-    }
+    m_placedSize = geometry.size();
+    fitToWindow();
+}
+
+void FormWidget::fitToWindow() {
+    const TwipsScale desktop;
+    const QSizeF own(desktop.toPixels(m_form.ClientWidth), desktop.toPixels(m_form.ClientHeight));
+    const double scale = windowScale(own, m_fitScale, size().shrunkBy(edgeMargins()));
+    if (scale == m_twips.scale()) return;
+    m_twips = TwipsScale(scale);
+    for (const auto& [c, w] : m_children) placeChild(*c, *w);
+    m_scaled = QPixmap();
+    update();
 }
 
 void FormWidget::checkFrame() {
     const QWindow* window = windowHandle();
     if (!window || !isVisible()) return;
     const QMargins frame = window->frameMargins();
-    if (frame != m_frame) place(frame, true);
+    if (frame != m_frame) place(frame, Placing::Framed);
+}
+
+void FormWidget::watchScreens() {
+    QWindow* window = windowHandle();
+    if (!window || m_watching) return;
+    m_watching = true;
+    // Queued: Qt tells of a new screen in the middle of the move that takes the
+    // window there, and the move would undo a placement made inside it.
+    connect(
+        window, &QWindow::screenChanged, this,
+        [this] {
+            // The screen it is on by now: the one it was sent to may be gone.
+            watchScreen(windowHandle() ? windowHandle()->screen() : nullptr);
+            place(m_frame, Placing::ScreenChanged);
+        },
+        Qt::QueuedConnection);
+    watchScreen(window->screen());
+}
+
+void FormWidget::watchScreen(QScreen* screen) {
+    for (const QMetaObject::Connection& c : m_screenWatch) disconnect(c);
+    m_screenWatch.clear();
+    if (!screen) return;
+    // A screen that changes under the window refits it whole, as at start.
+    const auto refit = [this] { place(m_frame, Placing::ScreenChanged); };
+    m_screenWatch.push_back(
+        connect(screen, &QScreen::geometryChanged, this, refit, Qt::QueuedConnection));
+    m_screenWatch.push_back(
+        connect(screen, &QScreen::availableGeometryChanged, this, refit, Qt::QueuedConnection));
 }
 
 FormWidget::~FormWidget() {
@@ -147,9 +206,12 @@ QPointF FormWidget::toPixels(float x, float y) const {
     return m_twips.toPixels(x, y) + m_origin;
 }
 
-// The pixels a windowless control may touch, with a margin for antialiasing.
+// The pixels a windowless control may touch, with a margin for antialiasing,
+// in whole device pixels.
 QRect FormWidget::paintArea(const Control& c) const {
-    return m_twips.toPixels(c.bounds()).translated(m_origin).toAlignedRect().adjusted(-1, -1, 2, 2);
+    const QRect r =
+        m_twips.toPixels(c.bounds()).translated(m_origin).toAlignedRect().adjusted(-1, -1, 2, 2);
+    return wholeDevicePixels(r, devicePixelRatioF());
 }
 
 void FormWidget::repaintArea(const Control& control) {
@@ -192,6 +254,7 @@ void FormWidget::showForm() {
     show();
     raise();
     activateWindow();
+    watchScreens();
     if (!m_shownOnce) {
         m_shownOnce = true;
         // The first control in tab order takes the keyboard focus.
@@ -264,7 +327,12 @@ void FormWidget::resizeEvent(QResizeEvent* event) {
     // window manager enforces: take it back at once, before a paint makes the
     // window's buffer that large.
     const QSize bounded = size().boundedTo(maximumSize());
-    if (bounded != size()) resize(bounded);
+    if (bounded != size()) {
+        resize(bounded);
+        return;
+    }
+    // A tile, the player or a new screen gives the window another size.
+    fitToWindow();
 }
 
 namespace {

@@ -14,6 +14,8 @@ namespace host {
 class Host;
 }
 
+class QScreen;
+
 namespace host::qt {
 
 class ControlWidget;
@@ -51,10 +53,19 @@ protected:
 
 private:
     QMargins edgeMargins() const { return {m_edge, m_edge, m_edge, m_edge}; }
+    enum class Placing { Opening, Framed, ScreenChanged };
     // Chooses the scale and the place on the screen for a window frame of
-    // `frame`, and lays the form out at that scale; for a window already
-    // `settled` on the screen, only if it no longer fits there.
-    void place(QMargins frame, bool settled);
+    // `frame`, and lays the form out at that scale: when the window is built,
+    // when its frame becomes known, and when its screen changes. A window that
+    // no longer fits its screen is placed again as at start; one that does
+    // keeps its place, and its size if the frame or another program set it.
+    void place(QMargins frame, Placing why);
+    // Draws the form at the scale that fits the window's present size.
+    void fitToWindow();
+    // From the first show on, a change of the window's screen, or of that
+    // screen's size or free area, places the window again.
+    void watchScreens();
+    void watchScreen(QScreen* screen);
     // Once the window is mapped, a window manager's frame may turn out not to
     // fit where the window was put without it.
     void checkFrame();
@@ -68,13 +79,17 @@ private:
 
     Form& m_form;
     Host& m_host;
-    TwipsScale m_twips;
-    int m_edge = 0;    // the edge a frameless dialog draws round its client
-    QPoint m_origin;   // the client's top-left in the window
-    QMargins m_frame;  // the window manager's frame the placement allowed for
+    TwipsScale m_twips;     // the scale the form is drawn at
+    double m_fitScale = 1;  // the scale chosen for its screen
+    int m_edge = 0;         // the edge a frameless dialog draws round its client
+    QPoint m_origin;        // the client's top-left in the window
+    QMargins m_frame;       // the window manager's frame the placement allowed for
+    QSize m_placedSize;     // the size the placement last gave the window
     QPixmap m_picture;
     QPixmap m_scaled;  // m_picture at the form's scale and the screen's pixel ratio
     std::vector<std::pair<const Control*, ControlWidget*>> m_children;
+    std::vector<QMetaObject::Connection> m_screenWatch;
+    bool m_watching = false;
     bool m_shownOnce = false;
     bool m_paintedOnce = false;
 };

@@ -19,13 +19,36 @@ QColor toQColor(const Color& c, const QPalette& palette) {
     return QColor::fromRgb(static_cast<QRgb>(c.rgb));
 }
 
+namespace {
+
+// Edges put on whole device pixels, so that what a pixel shows does not depend
+// on the rounding of the area being repainted; at least one device pixel.
+qreal onDevice(qreal logical, qreal ratio) {
+    return std::round(logical * ratio) / ratio;
+}
+QRectF onDevicePixels(const QRectF& r, qreal ratio) {
+    const qreal left = onDevice(r.left(), ratio), top = onDevice(r.top(), ratio);
+    const qreal right = std::max(onDevice(r.right(), ratio), left + 1 / ratio);
+    const qreal bottom = std::max(onDevice(r.bottom(), ratio), top + 1 / ratio);
+    return {QPointF(left, top), QPointF(right, bottom)};
+}
+// One logical pixel, in whole device pixels.
+qreal onePixel(qreal ratio) {
+    return std::max<qreal>(1, std::round(ratio)) / ratio;
+}
+
+}  // namespace
+
 void paintShape(QPainter& p, const QRectF& r, const Shape& shape, const QPalette& palette) {
     const QColor fill = toQColor(shape.FillColor, palette);
     const QColor border = toQColor(shape.BorderColor, palette);
     if (shape.Style == ShapeKind::Rectangle) {
+        const qreal ratio = p.device()->devicePixelRatioF();
+        const QRectF box = onDevicePixels(r, ratio);
+        const qreal edge = onePixel(ratio);
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.fillRect(r, border);
-        if (shape.Filled) p.fillRect(r.adjusted(1, 1, -1, -1), fill);
+        p.fillRect(box, border);
+        if (shape.Filled) p.fillRect(box.adjusted(edge, edge, -edge, -edge), fill);
         return;
     }
     // A circle in its box's shorter side, centred, drawn at device resolution.
@@ -40,16 +63,35 @@ void paintShape(QPainter& p, const QRectF& r, const Shape& shape, const QPalette
 void paintLine(QPainter& p, QPointF a, QPointF b, const Line& line, const QPalette& palette) {
     const QColor color = toQColor(line.BorderColor, palette);
     if (a.x() == b.x() || a.y() == b.y()) {
-        // One logical pixel wide, like the toolkit's own lines.
-        const QRectF r(std::min(a.x(), b.x()), std::min(a.y(), b.y()),
-                       std::max<qreal>(1, std::abs(b.x() - a.x())),
-                       std::max<qreal>(1, std::abs(b.y() - a.y())));
-        p.fillRect(r, color);
+        // One logical pixel wide, like the toolkit's own lines, and crisp:
+        // whatever the painter's state was, and at any pixel ratio.
+        const qreal ratio = p.device()->devicePixelRatioF();
+        const qreal width = onePixel(ratio);
+        const qreal x = onDevice(std::min(a.x(), b.x()), ratio);
+        const qreal y = onDevice(std::min(a.y(), b.y()), ratio);
+        const qreal w = std::max(width, onDevice(std::max(a.x(), b.x()), ratio) - x);
+        const qreal h = std::max(width, onDevice(std::max(a.y(), b.y()), ratio) - y);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(QRectF(x, y, w, h), color);
         return;
     }
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(color, 1));
     p.drawLine(a, b);
+}
+
+QRect wholeDevicePixels(const QRect& area, qreal ratio) {
+    // The smallest step of logical pixels that is a whole number of device ones.
+    int step = 1;
+    while (step < 16 && std::abs(step * ratio - std::round(step * ratio)) > 1e-6) ++step;
+    if (step == 16 || step == 1) return area;
+    const auto down = [step](int v) {
+        return v >= 0 ? v / step * step : -((-v + step - 1) / step) * step;
+    };
+    const int left = down(area.left()), top = down(area.top());
+    const int right = -down(-(area.x() + area.width())),
+              bottom = -down(-(area.y() + area.height()));
+    return {left, top, right - left, bottom - top};
 }
 
 void paintRaisedEdge(QPainter& p, const QRect& rect, int width, const QPalette& pal) {

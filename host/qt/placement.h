@@ -19,6 +19,29 @@ double fitScale(QSizeF layout, QMargins frame, QRect available);
 // A client of `layout` logical pixels drawn at `scale`: its size.
 QSize scaledSize(QSizeF layout, double scale);
 
+// The scale a client of `layout` logical pixels (at scale 1) is drawn at in a
+// window that gives it `client`: `fit`, the scale chosen for its screen, when
+// that fits; otherwise the largest that fits whole. FormWidget calls it
+// whenever the window's size changes (a tile, a resize, a new screen).
+double windowScale(QSizeF layout, double fit, QSize client);
+
+// Where Qt puts a window of `logical` geometry in device pixels on a screen
+// whose top-left is `origin` at `ratio` device pixels to a logical one: the
+// offset from the origin and the size, each rounded.
+QRect toDevice(QRect logical, QPoint origin, double ratio);
+
+// The part of a screen's `available` area (logical pixels, as Qt rounds them
+// from device pixels) that a window may take so that, rounded back to device
+// pixels by Qt, it stays on the screen: of the device areas that round to
+// `available`, the smallest (a whole multiple taken as exact). FormWidget's
+// placement calls it, then nudges the window with `intoDevice`.
+QRect deviceSafeArea(QRect available, QPoint origin, double ratio);
+
+// `window` (logical) with `frame` round it moved, or failing that made
+// smaller, by the pixel that Qt's rounding may put it past an edge of the
+// device area that `available` stands for. FormWidget's placement calls it last.
+QRect intoDevice(QRect window, QMargins frame, QRect available, QPoint origin, double ratio);
+
 // Where a client of `size` opens: its top-left at `at`, or centred when there
 // is none, then moved the least distance that brings it and its frame wholly
 // inside `available` (the top-left corner wins where it cannot fit).

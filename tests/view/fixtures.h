@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,34 +32,50 @@ namespace tests {
 
 // The screen, in logical pixels, with its device pixel ratio. Left to itself
 // the offscreen platform offers 800 x 600, where the board would be drawn
-// smaller; these tests say which screen they mean.
+// smaller; these tests say which screen they mean. With a `dpi` other than 96
+// Qt scales by dpi / 96 itself, as on X11 with Xft.dpi: the size is then in
+// device pixels, and Qt rounds the logical ones.
 struct Screen {
     int width = 1600, height = 1200;
     double ratio = 1;
+    int dpi = 96;
+    int x = 0, y = 0;  // its place on the desktop, beside the first
 };
 
-// Gives the next QApplication this one screen through the offscreen platform's
-// config file. Another platform named in QT_QPA_PLATFORM is left as it is.
-inline void useScreen(const Screen& screen = {}) {
+// Gives the next QApplication these screens (the first is the primary) through
+// the offscreen platform's config file. Another platform named in
+// QT_QPA_PLATFORM is left as it is.
+inline void useScreens(const std::vector<Screen>& screens) {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && !platform.startsWith("offscreen")) return;
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("screen.json"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
-    file.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1,)"
-                              R"( "height": %2, "logicalDpi": 96, "dpr": %3}]})")
-                   .arg(screen.width)
-                   .arg(screen.height)
-                   .arg(screen.ratio)
-                   .toUtf8());
+    QStringList entries;
+    for (const Screen& screen : screens) {
+        entries << QStringLiteral(R"({"name": "test%1", "x": %2, "y": %3, "width": %4,)"
+                                  R"( "height": %5, "logicalDpi": %6, "dpr": %7})")
+                       .arg(entries.size())
+                       .arg(screen.x)
+                       .arg(screen.y)
+                       .arg(screen.width)
+                       .arg(screen.height)
+                       .arg(screen.dpi)
+                       .arg(screen.ratio);
+    }
+    file.write(("{\"screens\": [" + entries.join(", ") + "]}").toUtf8());
     file.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8());
 }
+inline void useScreen(const Screen& screen = {}) {
+    useScreens({screen});
+}
 
-// The Qt host on one screen, with no form shown yet.
+// The Qt host on its screens, with no form shown yet.
 struct QtHost {
     explicit QtHost(Screen screen = {}) : configured((useScreen(screen), true)) {}
+    explicit QtHost(const std::vector<Screen>& screens) : configured((useScreens(screens), true)) {}
     bool configured;
     int argc = 1;
     char name[14] = "tamborel-test";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -140,6 +142,116 @@ TEST(BoardView, AnEnlargedWindowShowsTheBackgroundColourPastThePicture) {
     QApplication::processEvents();
     EXPECT_EQ(b.widget().size(), QSize(1600, 1200));
     EXPECT_TRUE(near(b.grab().pixelColor(1590, 1190), QColor(0, 0, 0)));
+}
+
+// A window smaller than the board at its screen's scale (a tiling desktop's
+// tile, the player's resize) shows the whole board at the largest scale that
+// fits; a larger one shows it at that scale from the top left, and past the
+// picture the background colour. The pointer lands on the same twips.
+TEST(BoardView, TheBoardFitsTheSpaceItsWindowIsGiven) {
+    Board b;
+    b.grab();
+    QApplication::processEvents();  // framed and settled
+    b.host.dispatch([&] { b.board.Timer5.Enabled = true; });
+    const struct {
+        QSize window;
+        double scale;
+    } cases[] = {
+        {{1088, 585}, 585.0 / 720},  // sway's tile of 1366 x 768 at 125 %
+        {{464, 700}, 0.5},           // narrow: the width decides
+        {{200, 150}, 0.25},          // never below the smallest scale
+        {{928, 720}, 1},
+        {{1200, 900}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window.width());
+        b.widget().resize(c.window);
+        const QImage img = b.grab();
+        ASSERT_EQ(b.widget().size(), c.window);
+        const double k = b.view(b.board).scale();
+        EXPECT_DOUBLE_EQ(k, c.scale);
+        const host::qt::TwipsScale twips(k);
+        for (const host::Control* ctl : {static_cast<const host::Control*>(&b.board.Command1),
+                                         static_cast<const host::Control*>(&b.board.Label2),
+                                         static_cast<const host::Control*>(&b.board.Label3)}) {
+            EXPECT_EQ(b.child(b.board, *ctl).geometry(), twips.toPixelRect(ctl->bounds()))
+                << ctl->name();
+        }
+        if (k == host::qt::kMinDrawScale) continue;  // cut off, but not drawn smaller still
+        const auto at = [&](float x, float y) {
+            return img.pixelColor(twips.toPixels(x, y).toPoint());
+        };
+        // The status strip whole: the last marker and Line1 at the client's right end.
+        EXPECT_TRUE(near(at(12960 + 187, 10200 + 187), kRed)) << "third marker";
+        EXPECT_TRUE(near(at(13900, 9960), kRed)) << "Line1";
+        EXPECT_TRUE(near(at(12480 + 700, 1440 + 360), kGreen)) << "brick 8";
+        // Past the picture (1024 x 768 at the scale): the background colour.
+        const QPoint past = (QPointF(1024, 768) * k).toPoint() + QPoint(2, 2);
+        if (past.x() < c.window.width() && past.y() < c.window.height()) {
+            EXPECT_TRUE(near(img.pixelColor(past), QColor(0, 0, 0)));
+        }
+        // The pointer over where 5000 twips is drawn steers the paddle to 5000 - 700.
+        const int x = static_cast<int>(std::lround(twips.toPixels(5000.0f)));
+        sendMouse(b.widget(), QEvent::MouseMove, QPoint(x, 100), Qt::NoButton);
+        EXPECT_NEAR(b.board.Command1.Left + 700, 5000, 15 / k / 2 + 0.01);
+    }
+    b.host.dispatch([&] { b.board.ResetForServe(); });
+}
+
+// At fractional device pixel ratios Qt rounds each repaint's area to device
+// pixels: what many partial repaints leave on the screen must be what one full
+// repaint paints, pixel for pixel (no streaks by Line1, no lost borders).
+TEST(BoardView, PartialRepaintsLeaveNoSeamsAtFractionalScales) {
+    for (const int dpi : {120, 144}) {  // 125 % and 150 %, as Xft.dpi sets them
+        SCOPED_TRACE(dpi);
+        Board b(Screen{1366, 768, 1, dpi}, true);
+        const auto onScreen = [&] {
+            QApplication::processEvents();
+            QPaintDevice* store = b.widget().backingStore()->paintDevice();
+            return store->devType() == QInternal::Image ? static_cast<QImage*>(store)->copy()
+                                                        : QImage();
+        };
+        ASSERT_DOUBLE_EQ(onScreen().devicePixelRatio(), dpi / 96.0);
+        for (int k = 0; k < 40; ++k) {
+            b.host.dispatch([&] {
+                b.board.Command1.Left = 500.0f + 237.0f * k;
+                b.board.Shape2.Left = 300.0f + 150.0f * k;
+                b.board.Shape2.Top = 9000.0f - 200.0f * k;
+                b.board.Label2.Caption = std::to_string(10 * k);
+            });
+            onScreen();
+        }
+        b.host.dispatch([&] {
+            b.board.ResetForServe();
+            b.board.Label2.Caption = "0";
+        });
+        const QImage partial = onScreen();
+        b.widget().repaint();
+        const QImage full = onScreen();
+        ASSERT_EQ(partial.size(), full.size());
+        int seams = 0;
+        QPoint first;
+        for (int y = 0; y < full.height(); ++y) {
+            for (int x = 0; x < full.width(); ++x) {
+                if (full.pixel(x, y) == partial.pixel(x, y)) continue;
+                if (seams++ == 0) first = QPoint(x, y);
+            }
+        }
+        EXPECT_EQ(seams, 0) << "first at " << first.x() << ", " << first.y();
+        // And the full paint is itself clean: the score box keeps all four borders.
+        const QRect box = b.child(b.board, b.board.Label2).geometry();
+        const double r = dpi / 96.0;
+        const auto darkColumn = [&](double lx) {
+            int n = 0;
+            const int x = static_cast<int>(lx * r);
+            for (int y = static_cast<int>((box.top() + 2) * r); y < (box.bottom() - 1) * r; ++y)
+                n += full.pixelColor(x, y).lightness() < 110;
+            return n;
+        };
+        const int side = static_cast<int>((box.height() - 3) * r) - 1;
+        EXPECT_GE(darkColumn(box.left() + 0.5), side) << "left border";
+        EXPECT_GE(darkColumn(box.right() + 0.5), side) << "right border";
+    }
 }
 
 TEST(BoardView, MovesOverLabelsAndThePaddleDoNotSteer) {
@@ -416,22 +528,139 @@ INSTANTIATE_TEST_SUITE_P(
         Opening{"Desk1600x1200", {1600, 1200, 1}, 1, {161, 36, 928, 720}, {554, 458, 492, 284}},
         Opening{"Laptop1024x768", {1024, 768, 1}, 1, {96, 36, 928, 720}, {266, 242, 492, 284}},
         Opening{"Wide1280x720", {1280, 720, 1}, 1, {161, 0, 928, 720}, {394, 218, 492, 284}},
+        // Qt reports these screens rounded to logical pixels (1366 x 768 and
+        // 1280 x 1024 in device ones): of the device sizes that round so, the
+        // smallest is taken, so that no window reaches a pixel past the screen.
         Opening{"Laptop1366x768At125",
                 {1093, 614, 1.25},
-                614.0 / 720,
-                {161, 0, 791, 614},
-                {336, 185, 420, 243}},
+                613.0 / 720,
+                {161, 0, 790, 613},
+                {336, 185, 419, 242}},
         Opening{"Screen1280x1024At150",
                 {853, 683, 1.5},
-                853.0 / 928,
-                {0, 22, 853, 661},
-                {200, 211, 452, 261}},
+                852.0 / 928,
+                {0, 21, 852, 661},
+                {200, 210, 452, 261}},
         Opening{"HiDpi1600x1200At200",
                 {800, 600, 2},
                 600.0 / 720,
                 {27, 0, 773, 600},
                 {194, 181, 411, 237}}),
     [](const testing::TestParamInfo<Opening>& info) { return std::string(info.param.name); });
+
+// Whatever device size Qt rounded a screen from, a window that fills the safe
+// area, rounded back, lies on it, and the area gives away at most a device
+// pixel or two. At a whole ratio a size that is a whole multiple is taken as
+// exact (an odd height at 200 % is the one case left a pixel over).
+TEST(Placement, TheSafeAreaHoldsForEveryDeviceSizeThatRoundsAlike) {
+    for (const double r : {1.25, 1.5, 1.75, 2.0, 2.25}) {
+        for (const int native : {599, 600, 767, 768, 1023, 1024, 1080, 1199, 1200, 1365, 1366}) {
+            SCOPED_TRACE(std::to_string(r) + " " + std::to_string(native));
+            if (r == std::round(r) && native % static_cast<int>(r) != 0) continue;
+            const int logical = static_cast<int>(std::lround(native / r));
+            const QRect reported(0, 0, logical, logical);
+            const QRect safe = host::qt::deviceSafeArea(reported, {0, 0}, r);
+            for (const QMargins frame :
+                 {QMargins(), QMargins(1, 20, 1, 1), QMargins(1, 21, 1, 1)}) {
+                const QRect window =
+                    host::qt::intoDevice(safe.marginsRemoved(frame), frame, reported, {0, 0}, r);
+                const QRect d = host::qt::toDevice(window, {0, 0}, r);
+                // The frame's top at its widest, or exact where that is whole.
+                const double exact = frame.top() * r;
+                const int top = exact == std::round(exact)
+                                    ? static_cast<int>(exact)
+                                    : static_cast<int>(std::ceil((frame.top() + 0.5) * r)) - 1;
+                EXPECT_LE(d.y() + d.height(), native);
+                EXPECT_GE(d.y() - top, 0);
+                EXPECT_GE(d.height() + 3 * r + 1, native - top - std::ceil(r))
+                    << "gives away little";
+            }
+        }
+    }
+}
+
+// With Qt's own scaling (QT_SCALE_FACTOR, or Xft.dpi on X11) the screen's
+// logical size is rounded, and each window's logical geometry is rounded back
+// to device pixels: placed in device pixels, no window reaches past the screen.
+TEST(Placement, NoWindowIsADevicePixelOffTheScreen) {
+    const struct {
+        const char* name;
+        Screen screen;  // in device pixels
+        const char* factor;
+    } cases[] = {
+        {"1280x1024 at QT_SCALE_FACTOR 1.5", {1280, 1024, 1, 96}, "1.5"},
+        {"1366x768 at 120 dpi", {1366, 768, 1, 120}, nullptr},
+        {"1280x1024 at 168 dpi", {1280, 1024, 1, 168}, nullptr},
+        {"1024x768 at 144 dpi", {1024, 768, 1, 144}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.factor) qputenv("QT_SCALE_FACTOR", c.factor);
+        {
+            QtHost h(c.screen);
+            const double r = QApplication::primaryScreen()->devicePixelRatio();
+            ASSERT_GT(r, 1.2);
+            h.host.start<frmSplash>();
+            frmSplash& splash = *h.host.findForm<frmSplash>();
+            const QRect screen(0, 0, c.screen.width, c.screen.height);
+            const auto device = [r](const QRect& g) {
+                return QRect(static_cast<int>(std::lround(g.x() * r)),
+                             static_cast<int>(std::lround(g.y() * r)),
+                             static_cast<int>(std::lround(g.width() * r)),
+                             static_cast<int>(std::lround(g.height() * r)));
+            };
+            EXPECT_TRUE(screen.contains(device(h.view(splash).geometry())))
+                << "splash " << device(h.view(splash).geometry()).bottom();
+            h.host.dispatch([&] { splash.Frame1_Click(); });
+            host::qt::FormWidget& board = h.view(*h.host.findForm<Form1>());
+            board.grab();
+            QApplication::processEvents();  // framed, once the first paint is done
+            // The frame as Qt reports it, rounded: at its widest in device pixels.
+            const QMargins f = board.windowHandle()->frameMargins();
+            const auto widest = [r](int m) { return int(std::ceil((m + 0.5) * r)) - 1; };
+            const QRect d = device(board.geometry())
+                                .marginsAdded(QMargins(widest(f.left()), widest(f.top()),
+                                                       widest(f.right()), widest(f.bottom())));
+            ASSERT_GT(f.top(), 0);
+            EXPECT_TRUE(screen.contains(d))
+                << d.x() << "," << d.y() << " " << d.width() << "x" << d.height();
+            // Whole, and no smaller than a few device pixels short of the screen.
+            EXPECT_GE(
+                std::max(d.width() + 6 * r - screen.width(), d.height() + 6 * r - screen.height()),
+                -2 * r);
+        }
+        qunsetenv("QT_SCALE_FACTOR");
+    }
+}
+
+// A board sent to another screen is placed and scaled for that one, as it
+// would open there; sent back, it takes the layout's place and scale again.
+TEST(Placement, ABoardSentToAnotherScreenFitsItWhole) {
+    QtHost h(std::vector<Screen>{{1600, 1200}, {1024, 600, 1, 96, 1600, 0}});
+    h.host.start<frmSplash>();
+    h.host.dispatch([&] { h.host.findForm<frmSplash>()->Frame1_Click(); });
+    host::qt::FormWidget& board = h.view(*h.host.findForm<Form1>());
+    board.grab();
+    QApplication::processEvents();  // framed
+    ASSERT_EQ(board.geometry(), QRect(161, 36, 928, 720));
+    const QList<QScreen*> screens = QApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+
+    board.move(1700, 100);
+    QApplication::processEvents();
+    ASSERT_EQ(board.windowHandle()->screen(), screens[1]);
+    const QRect second = screens[1]->availableGeometry();
+    EXPECT_TRUE(second.contains(board.frameGeometry())) << board.frameGeometry().y();
+    EXPECT_LT(board.scale(), 600.0 / 720);
+    EXPECT_GE(board.height(), 590) << "as large as fits";
+    EXPECT_EQ(board.size(), host::qt::scaledSize({928, 720}, board.scale()));
+
+    board.move(300, 300);
+    QApplication::processEvents();
+    ASSERT_EQ(board.windowHandle()->screen(), screens[0]);
+    EXPECT_EQ(board.geometry(), QRect(161, 36, 928, 720));
+    EXPECT_DOUBLE_EQ(board.scale(), 1);
+}
 
 // The frame a window manager puts round the board is known only once it is
 // mapped (the offscreen platform's is 2 px): then the board moves or shrinks

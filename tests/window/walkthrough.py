@@ -13,7 +13,12 @@ With "screens" as a third argument it walks the game instead on the screens
 that cut the board off unless it is placed and scaled to fit: 1024 x 768, and
 1366 x 768 at 125 % (Xft.dpi 120): the splash and the board on the screen
 whole, in proportion, the look, a serve at hard, steering, a whole game, the
-score box at the game's end, Exit.
+score box at the game's end, Exit. Then three more: 1280 x 1024 at
+QT_SCALE_FACTOR 1.5, where the windows must stay on the screen to the last
+device pixel; the screen's free area shrinking under the board in play and
+growing back (Debian's Xvfb cannot change its size through RandR: the work
+area is what a desktop's panel or a smaller screen changes for the game just
+the same); and a tile of i3 at 125 % smaller than the board at its scale.
 
 Usage: walkthrough.py TAMBOREL SHOT_DIR [screens]. When a check fails, the
 screen it judged is left in SHOT_DIR as CHECK.png, beside the logs of Xvfb and
@@ -176,11 +181,18 @@ class X:
 
     def set_resources(self, text):
         """Replaces the resource database on the root window, as xrdb does."""
-        raw = text.encode()
-        self._request(18, 0, struct.pack("<IIIB3xI", self.root, self.atom("RESOURCE_MANAGER"),
-                                         31, 8, len(raw)) + raw)  # 31: STRING
-        self._request(43)  # a round trip: the property is set before the game starts
+        self.set_root_property("RESOURCE_MANAGER", 31, 8, text.encode())  # 31: STRING
+
+    def set_root_property(self, name, kind, fmt, data):
+        """Replaces a property of the root window; kind is an atom."""
+        self._request(18, 0, struct.pack("<IIIB3xI", self.root, self.atom(name), kind, fmt,
+                                         len(data) * 8 // fmt) + data)
+        self._request(43)  # a round trip: the property is set once this returns
         self._reply()
+
+    def set_work_area(self, w, h):
+        """The free area of the screen, as a window manager with a panel says it."""
+        self.set_root_property("_NET_WORKAREA", 6, 32, struct.pack("<4I", 0, 0, w, h))  # CARDINAL
 
     def send_delete_window(self, window):
         event = struct.pack("<BBHII5I", 33, 32, 0, window, self.atom("WM_PROTOCOLS"),
@@ -347,7 +359,7 @@ class Session:
     def __init__(self, game, shots, size=(SCREEN_W, SCREEN_H), dpi=96, depth=24):
         self.game_path, self.shots, self.depth = game, shots, depth
         self.size, self.dpi = size, dpi
-        self.xvfb = self.game = self.x = None
+        self.xvfb = self.game = self.x = self.wm = None
         self.display = None
         self.last_shot = None
         self.runs = 0
@@ -434,6 +446,13 @@ class Session:
 
     def stop(self):
         self.stop_game()
+        if self.wm and self.wm.poll() is None:
+            self.wm.terminate()
+            try:
+                self.wm.wait(3)
+            except subprocess.TimeoutExpired:
+                self.wm.kill()
+                self.wm.wait()
         if self.x:
             self.x.close()
         if self.xvfb:
@@ -928,6 +947,19 @@ class FittedBoard(Board):
             problems.append("background not light blue")
         return problems
 
+    def strip_problems(self, shot, markers):
+        """What is missing of the status strip, down to the client's last row."""
+        problems = []
+        if self.markers(shot) != markers:
+            problems.append(f"markers shown: {self.markers(shot)}, not {markers}")
+        line1 = [any(self.rgb(shot, x, LINE1_Y + d) == RED for d in (-1, 0, 1))
+                 for x in (5, 300, 600, 900, 925)]
+        line2 = [any(self.rgb(shot, LINE2_X + d, y) == RED for d in (-1, 0, 1))
+                 for y in (670, 700, 718)]
+        if not all(line1) or not all(line2):
+            problems.append(f"Line1 {line1}, Line2 {line2}")
+        return problems
+
     def score_columns(self, shot):
         """The score box's ink as (gap by the left border, gap by the right
         border, ink columns), in screen pixels, or a problem."""
@@ -1040,13 +1072,121 @@ SCREENS = [
 ]
 
 
+def on_screen(s, win):
+    return 0 <= win.x and 0 <= win.y and win.x + win.w <= s.x.width \
+        and win.y + win.h <= s.x.height
+
+
+def scaled_placement_run(s):
+    """QT_SCALE_FACTOR=1.5 on 1280 x 1024: Qt rounds the screen to logical
+    pixels and each window back to device ones; placed in device pixels, the
+    splash and the board are wholly on the screen."""
+    s.launch(env={"QT_SCALE_FACTOR": "1.5"})
+    splash = s.window("device-splash", lambda w: w.title == "Tamborel" and w.w < 700, 20)
+    if not on_screen(s, splash):
+        s.grab()
+        s.fail("device-splash", f"splash {splash} reaches past the screen")
+    ok("device-splash", f"{splash} on the screen")
+    win = s.window("device-board", lambda w: w.title == "Tamborel" and w.w > 700
+                   and not w.override, 10, "showing the board")
+    f = win.w / BOARD_SIZE[0]
+    if not on_screen(s, win) or abs(win.h - BOARD_SIZE[1] * f) > 1.5 or f < 1.35:
+        s.grab()
+        s.fail("device-board", f"board {win}: not whole on the screen, in proportion, near 1.5")
+    b = FittedBoard(s, win, f)
+    s.wait_screen("device-board", lambda sh: not b.look_problems(sh), 5, "drawn whole")
+    ok("device-board", f"{win}: on the screen to its last device pixel, drawn whole")
+    s.x.send_delete_window(win.id)
+    s.exit_status("device-close")
+
+
+def work_area_run(s):
+    """The free area of the screen shrinks under the board in play, and grows
+    back: each time the board is placed and scaled as it opens on such a screen."""
+    splash, _ = start_up(s)
+    b, _ = board_shown(s, splash, "area-board", 20)
+    b.press_paddle()
+    box = prompt(s, b, "area-serve")
+    s.xdo("type", "e")
+    s.keys("Return")
+    s.gone("area-serve", lambda w: w.id == box.id)
+    # As the board opens on each: moved left at its own scale, scaled to the
+    # height and moved left, and back at the layout's place.
+    for area, want in (((1024, 768), (96, 36, 928, 720)), ((800, 500), (156, 0, 644, 500)),
+                       ((s.x.width, s.x.height), (161, 36, 928, 720))):
+        check = f"area-{area[0]}x{area[1]}"
+        s.x.set_work_area(*area)
+        win = s.wait_for(check, lambda: next((w for w in s.windows() if w.id == b.win.id
+                                              and (w.x, w.y, w.w, w.h) == want), None),
+                         3, f"at {want[2]}x{want[3]}+{want[0]}+{want[1]}", fresh=True)
+        fb = FittedBoard(s, win, win.w / BOARD_SIZE[0])
+        s.wait_screen(check, lambda sh: not fb.strip_problems(sh, [False, True, True]), 3,
+                      "showing its whole status strip")
+        ok(check, f"board refitted in play: {win}, status strip whole")
+    s.x.send_delete_window(b.win.id)
+    s.exit_status("area-close")
+
+
+def client_window(s, wid):
+    """A window's geometry on the screen, inside any frame round it."""
+    out = subprocess.run(["xwininfo", "-id", str(wid)], env=s.env(), capture_output=True,
+                         text=True, timeout=10).stdout
+    def get(key):
+        return int(re.search(key + r":\s+(-?\d+)", out).group(1))
+    return Window(int(wid), "Tamborel", get("Absolute upper-left X"),
+                  get("Absolute upper-left Y"), get("Width"), get("Height"), False)
+
+
+def tile_run(s):
+    """Under i3 at 125 % the board's tile is smaller than the board at its
+    screen's scale: it is drawn whole at the scale that fits the tile."""
+    config = os.path.join(s.shots, "i3.config")
+    with open(config, "w") as f:
+        f.write("# i3 config file (v4)\nfont pango:DejaVu Sans 8\ndefault_border normal 2\n")
+    with open(s.log("i3"), "wb") as log:
+        s.wm = subprocess.Popen(["i3", "-c", config], env=s.env(), stdin=subprocess.DEVNULL,
+                                stdout=log, stderr=log, preexec_fn=_die_with_parent)
+    s.launch()
+
+    def board():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tamborel$"],
+                               env=s.env(), capture_output=True, text=True, timeout=10).stdout
+        wins = [client_window(s, wid) for wid in found.split()]
+        return next((w for w in wins if w.w > 700), None)
+
+    win = s.wait_for("tile-board", board, 20, "showing the board", fresh=True)
+    time.sleep(0.5)  # tiled, framed and drawn
+    win = board()
+    f = min(win.w / BOARD_SIZE[0], win.h / BOARD_SIZE[1])
+    if f > 766 / 720 - 0.01:
+        s.grab()
+        s.fail("tile-board", f"tile {win} is not smaller than the board at its screen's scale")
+    b = FittedBoard(s, win, f)
+    s.wait_screen("tile-board", lambda sh: not b.look_problems(sh)
+                         and not b.strip_problems(sh, [True] * 3), 5, "drawn whole in its tile")
+    ok("tile-board", f"tile {win.w}x{win.h}+{win.x}+{win.y}: board whole at {f:.4f}")
+    s.x.send_delete_window(win.id)
+    s.exit_status("tile-close")
+
+
+# More screens, each with its own X server: (what, run, size, dpi).
+MORE_SCREENS = [
+    ("1280x1024 at QT_SCALE_FACTOR 1.5", scaled_placement_run, (1280, 1024), 96),
+    ("1920x1200, its free area changing in play", work_area_run, (1920, 1200), 96),
+    ("1366x768 at 120 dpi, tiled by i3", tile_run, (1366, 768), 120),
+]
+
+
 def screens(game, shots):
-    for size, dpi, f, pos in SCREENS:
-        print(f"-- {size[0]}x{size[1]} at {dpi} dpi", flush=True)
+    runs = [(f"{size[0]}x{size[1]} at {dpi} dpi",
+             lambda s, f=f, pos=pos: fitted_run(s, f, pos), size, dpi)
+            for size, dpi, f, pos in SCREENS] + MORE_SCREENS
+    for what, run, size, dpi in runs:
+        print(f"-- {what}", flush=True)
         s = Session(game, shots, size, dpi)
         try:
             s.start_xvfb()
-            fitted_run(s, f, pos)
+            run(s)
         except CheckFailed as e:
             shot = e.shot if e.shot and s.x and e.shot.w == s.x.width else s.screen()
             return failed(s, e.check, str(e), shot)
