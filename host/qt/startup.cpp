@@ -1,6 +1,8 @@
 #include "startup.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -8,8 +10,14 @@
 #include <QScreen>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace host::qt {
@@ -19,6 +27,9 @@ namespace {
 // Qt draws into images of the screen's format, and has none below 15 bits.
 constexpr int kMinScreenDepth = 15;
 constexpr double kMinScale = 0.1, kMaxScale = 10;
+// A display server that has not let the toolkit in by then never will: the
+// slowest working links (X over ssh) answer within a second or two.
+constexpr std::chrono::seconds kAnswerTime{10};
 // Start-up says a few lines at most; a flood of them is not worth keeping.
 constexpr std::size_t kHeldLimit = 200;
 
@@ -50,6 +61,7 @@ struct Watch {
     QString notFound;  // a platform plugin that is not installed
     QString failed;    // a platform plugin that was found but would not start
     bool xcbNoDisplay = false;
+    bool holding = false;  // the guard is alive: messages are held, not printed
 };
 
 Watch& watch() {
@@ -115,6 +127,80 @@ QStringList explain(const Watch& w, const QString& fatal) {
         QStringLiteral("check DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM")};
 }
 
+// The platform plugin the toolkit has loaded, by its file's name, from the
+// process's own map: it logs nothing before it waits on its display.
+QString loadedPlatformPlugin() {
+    QString plugin;
+    FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps) return plugin;
+    char* line = nullptr;
+    std::size_t size = 0;
+    while (plugin.isEmpty() && getline(&line, &size, maps) > 0) {
+        if (const char* at = std::strstr(line, "/platforms/libq"))
+            plugin = QString::fromLocal8Bit(at + std::strlen("/platforms/")).trimmed();
+    }
+    std::free(line);
+    std::fclose(maps);
+    return plugin;
+}
+
+// What to say when the display server took no notice of the toolkit in time.
+QStringList notAnswering() {
+    const QString plugin = loadedPlatformPlugin();
+    const QString wait = QStringLiteral("did not answer within %1 s").arg(kAnswerTime.count());
+    if (plugin.startsWith(QLatin1String("libqxcb"))) {
+        return {QStringLiteral("the display %1 %2").arg(quoted(env("DISPLAY")), wait),
+                QStringLiteral("check that its X server is not stopped and the link to it is up "
+                               "(DISPLAY, ssh forwarding)")};
+    }
+    if (plugin.startsWith(QLatin1String("libqwayland"))) {
+        const QString wayland = env("WAYLAND_DISPLAY");
+        return {QStringLiteral("the Wayland compositor %1 %2")
+                    .arg(quoted(wayland.isEmpty() ? QStringLiteral("wayland-0") : wayland), wait),
+                QStringLiteral("check that the compositor there is not stopped (WAYLAND_DISPLAY), "
+                               "or set QT_QPA_PLATFORM=xcb")};
+    }
+    return {QStringLiteral("the platform %1 %2").arg(quoted(plugin), wait),
+            QStringLiteral("check DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM")};
+}
+
+// Whether Qt may try its Wayland platform, from the variables it chooses by.
+bool mayTryWayland() {
+    const QString platform = env("QT_QPA_PLATFORM");
+    if (!platform.isEmpty()) return platform.contains(QLatin1String("wayland"));
+    return env("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+// libwayland writes its own lines straight to stderr ("error: XDG_RUNTIME_DIR
+// is invalid ..."). Through this handler they are held with the toolkit's
+// during start-up, so that a failed start says only the game's lines.
+void waylandLog(const char* format, va_list args) {
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    Watch& w = watch();
+    std::lock_guard lock(w.mutex);
+    if (!w.holding) {
+        std::fputs(line, stderr);
+        return;
+    }
+    QString text = QString::fromLocal8Bit(line);
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    if (w.held.size() < kHeldLimit) w.held.push_back({QtWarningMsg, {}, {}, {}, 0, text});
+}
+
+void routeWaylandLog() {
+    if (!mayTryWayland()) return;
+    // The same library the Wayland plugin loads next; kept loaded, so that
+    // the handler stays in place for as long as the library is used.
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (!library) return;
+    using LogFunc = void (*)(const char*, va_list);
+    const auto setHandler =
+        reinterpret_cast<void (*)(LogFunc)>(dlsym(library, "wl_log_set_handler_client"));
+    if (setHandler) setHandler(waylandLog);
+}
+
 void startupHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     Watch& w = watch();
     std::unique_lock lock(w.mutex);
@@ -152,20 +238,64 @@ void reopenStandardDescriptors() {
     }
 }
 
-void checkEnvironment() {
+bool scaleUsable(const QString& value, double times) {
     // Read as Qt reads it. Zero leaves no window and a negative factor asks for
     // a huge one; far outside this range the board is a speck or a wall.
-    if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) return;
-    const QString scale = env("QT_SCALE_FACTOR");
     bool ok = false;
-    const double factor = scale.toDouble(&ok);
-    if (ok && factor >= kMinScale && factor <= kMaxScale) return;
-    if (!scale.trimmed().isEmpty())
-        say(QStringLiteral("ignoring QT_SCALE_FACTOR=%1: the game takes a scale from %2 to %3")
-                .arg(quoted(scale))
+    const double factor = value.toDouble(&ok) * times;
+    return ok && factor >= kMinScale && factor <= kMaxScale;
+}
+
+bool screenScalesUsable(const QString& value, double global) {
+    // Qt's forms: "1.5", "2;1" (screens in order), "DP-1=1.5;HDMI-1=2" (by name).
+    for (const QString& entry : value.split(QLatin1Char(';'))) {
+        if (entry.trimmed().isEmpty()) continue;  // "2;": Qt skips it too
+        const qsizetype equals = entry.lastIndexOf(QLatin1Char('='));
+        if (!scaleUsable(equals < 0 ? entry : entry.mid(equals + 1), global)) return false;
+    }
+    return true;
+}
+
+void checkEnvironment() {
+    double global = 1;
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        const QString scale = env("QT_SCALE_FACTOR");
+        if (scaleUsable(scale)) {
+            global = scale.toDouble();
+        } else {
+            if (!scale.trimmed().isEmpty())
+                say(QStringLiteral("ignoring QT_SCALE_FACTOR=%1: the game takes a scale from %2 "
+                                   "to %3")
+                        .arg(quoted(scale))
+                        .arg(kMinScale)
+                        .arg(kMaxScale));
+            qunsetenv("QT_SCALE_FACTOR");
+        }
+    }
+    // KDE's X11 session sets this one; Qt multiplies each screen's factor by
+    // the global one, so their product is what must be in range.
+    const QString screens = env("QT_SCREEN_SCALE_FACTORS");
+    if (!screenScalesUsable(screens, global)) {
+        say(QStringLiteral("ignoring QT_SCREEN_SCALE_FACTORS=%1: the game takes a scale from %2 "
+                           "to %3 on each screen%4")
+                .arg(quoted(screens))
                 .arg(kMinScale)
-                .arg(kMaxScale));
-    qunsetenv("QT_SCALE_FACTOR");
+                .arg(kMaxScale)
+                .arg(global == 1 ? QString()
+                                 : QStringLiteral(", QT_SCALE_FACTOR=%1 included").arg(global)));
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    }
+    // Without a session bus, libdbus starts one for Qt's accessibility bridge
+    // (dbus-launch --autolaunch), and that bus outlives the game by design. A
+    // desktop whose screen reader could use the bridge has a bus of its own:
+    // named in the environment, or the user's bus under XDG_RUNTIME_DIR.
+    if (env("DBUS_SESSION_BUS_ADDRESS").isEmpty()) {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        struct stat bus {};
+        if (runtime.isEmpty() || stat((runtime + "/bus").constData(), &bus) != 0 ||
+            !S_ISSOCK(bus.st_mode))
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    }
 }
 
 char* programName(int argc, char** argv) {
@@ -173,17 +303,61 @@ char* programName(int argc, char** argv) {
     return argc > 0 && argv[0] && *argv[0] ? argv[0] : fallback;
 }
 
-StartupGuard::StartupGuard() : m_previous(qInstallMessageHandler(startupHandler)) {}
+// The toolkit's opening of its display, against the clock: a server that
+// takes the connection and never answers (X forwarded over a dead link, a
+// stopped compositor) would keep it waiting forever, without a word.
+struct StartupGuard::Deadline {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool done = false;
+    std::thread thread;
+
+    void run() {
+        std::unique_lock lock(mutex);
+        if (opened.wait_for(lock, kAnswerTime, [this] { return done; })) return;
+        for (const QString& line : notAnswering()) say(line);
+        std::fflush(stderr);
+        _exit(1);
+    }
+};
+
+StartupGuard::StartupGuard()
+    : m_previous(qInstallMessageHandler(startupHandler)), m_deadline(std::make_unique<Deadline>()) {
+    {
+        std::lock_guard lock(watch().mutex);
+        watch().holding = true;
+    }
+    routeWaylandLog();
+    try {
+        m_deadline->thread = std::thread([d = m_deadline.get()] { d->run(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the toolkit goes without the deadline.
+    }
+}
 
 StartupGuard::~StartupGuard() {
+    stopDeadline();
     if (!m_active) return;
     // Start-up went wrong in a way already explained: the held lines are noise.
     qInstallMessageHandler(m_previous);
     std::lock_guard lock(watch().mutex);
     watch().held.clear();
+    watch().holding = false;
 }
 
-bool StartupGuard::screenUsable() const {
+void StartupGuard::stopDeadline() {
+    if (!m_deadline->thread.joinable()) return;
+    {
+        std::lock_guard lock(m_deadline->mutex);
+        m_deadline->done = true;
+    }
+    m_deadline->opened.notify_one();
+    m_deadline->thread.join();
+}
+
+bool StartupGuard::screenUsable() {
+    // The QApplication is made: its display has answered.
+    stopDeadline();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QString where =
         QGuiApplication::platformName() == QLatin1String("xcb")
@@ -208,11 +382,13 @@ bool StartupGuard::screenUsable() const {
 void StartupGuard::started() {
     if (!m_active) return;
     m_active = false;
+    stopDeadline();
     qInstallMessageHandler(m_previous);
     std::vector<Held> held;
     {
         std::lock_guard lock(watch().mutex);
         held.swap(watch().held);
+        watch().holding = false;
     }
     for (const Held& h : held) {
         const QMessageLogContext context(h.file.isEmpty() ? nullptr : h.file.constData(), h.line,
