@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,12 +62,44 @@ struct Watch {
     QString notFound;  // a platform plugin that is not installed
     QString failed;    // a platform plugin that was found but would not start
     bool xcbNoDisplay = false;
-    bool holding = false;  // the guard is alive: messages are held, not printed
+    bool holding = false;                 // the guard is alive: messages are held, not printed
+    QtMessageHandler previous = nullptr;  // where messages go once the toolkit has started
 };
 
 Watch& watch() {
-    static Watch w;
+    // Never destroyed: the toolkit may still log from its own teardown at exit.
+    static Watch& w = *new Watch;
     return w;
+}
+
+// A soft limit, for the hint that names it.
+QString limit(int resource) {
+    rlimit l{};
+    if (getrlimit(resource, &l) != 0 || l.rlim_cur == RLIM_INFINITY) return QStringLiteral("?");
+    return QString::number(l.rlim_cur);
+}
+
+// Whether every descriptor the process may have is taken: the toolkit then
+// fails in ways that name something else (a plugin "not installed").
+bool descriptorsUsedUp() {
+    const int fd = fcntl(2, F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) {
+        close(fd);
+        return false;
+    }
+    return errno == EMFILE;
+}
+
+QStringList descriptorsLines() {
+    return {QStringLiteral("cannot open a file: all %1 descriptors allowed are in use")
+                .arg(limit(RLIMIT_NOFILE)),
+            QStringLiteral("raise the limit on open files (ulimit -n) to play")};
+}
+
+[[noreturn]] void sayAndEnd(const QStringList& lines) {
+    for (const QString& line : lines) say(line);
+    std::fflush(stderr);
+    _exit(1);
 }
 
 QString pluginName(const QString& text) {
@@ -88,6 +121,7 @@ QStringList explain(const Watch& w, const QString& fatal) {
     const QString display = env("DISPLAY");
     const QString wayland = env("WAYLAND_DISPLAY");
     const QString platform = env("QT_QPA_PLATFORM");
+    if (descriptorsUsedUp()) return descriptorsLines();
     if (w.xcbNoDisplay && !display.isEmpty()) {
         return {QStringLiteral("cannot open display %1").arg(quoted(display)),
                 QStringLiteral("check that an X server runs there and lets this user in "
@@ -201,15 +235,33 @@ void routeWaylandLog() {
     if (setHandler) setHandler(waylandLog);
 }
 
+// Installed for the program's whole life: during start-up it holds the
+// toolkit's messages and explains a fatal one; throughout it ends the program
+// where the toolkit could not start a thread, whose work would then never be
+// done (the X event reader, the bus's thread): a hang otherwise.
 void startupHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     Watch& w = watch();
     std::unique_lock lock(w.mutex);
-    if (type == QtFatalMsg) {
-        for (const QString& line : explain(w, text)) say(line);
-        std::fflush(stderr);
-        // Qt would abort after this handler returns.
-        _exit(1);
+    static const QRegularExpression noThread(
+        QStringLiteral("^QThread::start: Thread creation error \\((.*)\\)"));
+    if (const QRegularExpressionMatch m = noThread.match(text); m.hasMatch()) {
+        sayAndEnd({QStringLiteral("cannot start a thread (%1)").arg(m.captured(1)),
+                   QStringLiteral("raise the limit on this user's processes (ulimit -u, now %1) "
+                                  "to play")
+                       .arg(limit(RLIMIT_NPROC))});
     }
+    // The same for a file it could not open for want of a descriptor: a
+    // plugin, a picture, a face silently missing.
+    static const QString noDescriptor = QString::fromLocal8Bit(std::strerror(EMFILE));
+    if (text.contains(noDescriptor)) sayAndEnd(descriptorsLines());
+    if (!w.holding) {
+        const QtMessageHandler previous = w.previous;
+        lock.unlock();
+        if (previous) previous(type, context, text);
+        return;
+    }
+    // Qt would abort after this handler returns.
+    if (type == QtFatalMsg) sayAndEnd(explain(w, text));
     const QByteArray category(context.category ? context.category : "");
     if (category == "qt.qpa.plugin") {
         const QString name = pluginName(text);
@@ -222,6 +274,41 @@ void startupHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     if (w.held.size() < kHeldLimit)
         w.held.push_back({type, QByteArray(context.file), QByteArray(context.function), category,
                           context.line, text});
+}
+
+// GLib, under the toolkit's event loop, ends the process with a trap where it
+// cannot go on ("Creating pipes for GWakeup: Too many open files"). Its log
+// writer is taken for that one case; everything else goes to its own writer.
+// The few declarations of GLib's stable interface, found in the GLib that Qt
+// has already loaded.
+struct GLogField {
+    const char* key;
+    const void* value;
+    ssize_t length;
+};
+using GLogWriter = int (*)(int level, const GLogField* fields, std::size_t count, void* data);
+constexpr int kGLogFatal = 1 << 1, kGLogError = 1 << 2;
+GLogWriter g_defaultWriter = nullptr;
+
+int glibWriter(int level, const GLogField* fields, std::size_t count, void* data) {
+    if (!(level & (kGLogFatal | kGLogError))) return g_defaultWriter(level, fields, count, data);
+    QString message;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::strcmp(fields[i].key, "MESSAGE") != 0 || !fields[i].value) continue;
+        const char* value = static_cast<const char*>(fields[i].value);
+        message = fields[i].length < 0 ? QString::fromUtf8(value)
+                                       : QString::fromUtf8(value, fields[i].length);
+    }
+    if (descriptorsUsedUp()) sayAndEnd(descriptorsLines());
+    sayAndEnd({QStringLiteral("the toolkit cannot go on: %1").arg(message)});
+}
+
+void routeGlibLog() {
+    using SetWriter = void (*)(GLogWriter, void*, void (*)(void*));
+    const auto setWriter =
+        reinterpret_cast<SetWriter>(dlsym(RTLD_DEFAULT, "g_log_set_writer_func"));
+    g_defaultWriter = reinterpret_cast<GLogWriter>(dlsym(RTLD_DEFAULT, "g_log_writer_default"));
+    if (setWriter && g_defaultWriter) setWriter(glibWriter, nullptr, nullptr);
 }
 
 }  // namespace
@@ -321,13 +408,14 @@ struct StartupGuard::Deadline {
     }
 };
 
-StartupGuard::StartupGuard()
-    : m_previous(qInstallMessageHandler(startupHandler)), m_deadline(std::make_unique<Deadline>()) {
+StartupGuard::StartupGuard() : m_deadline(std::make_unique<Deadline>()) {
     {
         std::lock_guard lock(watch().mutex);
         watch().holding = true;
+        watch().previous = qInstallMessageHandler(startupHandler);
     }
     routeWaylandLog();
+    routeGlibLog();
     try {
         m_deadline->thread = std::thread([d = m_deadline.get()] { d->run(); });
     } catch (const std::system_error&) {
@@ -339,7 +427,6 @@ StartupGuard::~StartupGuard() {
     stopDeadline();
     if (!m_active) return;
     // Start-up went wrong in a way already explained: the held lines are noise.
-    qInstallMessageHandler(m_previous);
     std::lock_guard lock(watch().mutex);
     watch().held.clear();
     watch().holding = false;
@@ -383,7 +470,6 @@ void StartupGuard::started() {
     if (!m_active) return;
     m_active = false;
     stopDeadline();
-    qInstallMessageHandler(m_previous);
     std::vector<Held> held;
     {
         std::lock_guard lock(watch().mutex);

@@ -47,14 +47,13 @@ public:
     // cannot); says why not on stderr.
     bool screenUsable();
     // The toolkit has started: its held messages go out, and its later ones
-    // are no longer watched.
+    // pass; only a thread it cannot start still ends the program.
     void started();
 
 private:
     struct Deadline;
     void stopDeadline();
 
-    QtMessageHandler m_previous = nullptr;
     std::unique_ptr<Deadline> m_deadline;
     bool m_active = true;
 };
