@@ -278,7 +278,8 @@ void startupHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 
 // GLib, under the toolkit's event loop, ends the process with a trap where it
 // cannot go on ("Creating pipes for GWakeup: Too many open files"). Its log
-// writer is taken for that one case; everything else goes to its own writer.
+// writer is taken for that one level, G_LOG_LEVEL_ERROR; everything else, a
+// warning made fatal by G_DEBUG for a debugger included, goes to its own.
 // The few declarations of GLib's stable interface, found in the GLib that Qt
 // has already loaded.
 struct GLogField {
@@ -287,11 +288,11 @@ struct GLogField {
     ssize_t length;
 };
 using GLogWriter = int (*)(int level, const GLogField* fields, std::size_t count, void* data);
-constexpr int kGLogFatal = 1 << 1, kGLogError = 1 << 2;
+constexpr int kGLogError = 1 << 2;
 GLogWriter g_defaultWriter = nullptr;
 
 int glibWriter(int level, const GLogField* fields, std::size_t count, void* data) {
-    if (!(level & (kGLogFatal | kGLogError))) return g_defaultWriter(level, fields, count, data);
+    if (!(level & kGLogError)) return g_defaultWriter(level, fields, count, data);
     QString message;
     for (std::size_t i = 0; i < count; ++i) {
         if (std::strcmp(fields[i].key, "MESSAGE") != 0 || !fields[i].value) continue;
