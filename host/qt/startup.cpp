@@ -161,26 +161,30 @@ QStringList explain(const Watch& w, const QString& fatal) {
         QStringLiteral("check DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM")};
 }
 
-// The platform plugin the toolkit has loaded, by its file's name, from the
-// process's own map: it logs nothing before it waits on its display.
-QString loadedPlatformPlugin() {
-    QString plugin;
+// The platform plugins the toolkit has loaded, by their files' names, from
+// the process's own map: it logs nothing before it waits on its display.
+QStringList loadedPlatformPlugins() {
+    QStringList plugins;
     FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (!maps) return plugin;
+    if (!maps) return plugins;
     char* line = nullptr;
     std::size_t size = 0;
-    while (plugin.isEmpty() && getline(&line, &size, maps) > 0) {
-        if (const char* at = std::strstr(line, "/platforms/libq"))
-            plugin = QString::fromLocal8Bit(at + std::strlen("/platforms/")).trimmed();
+    while (getline(&line, &size, maps) > 0) {
+        const char* at = std::strstr(line, "/platforms/libq");
+        if (!at) continue;
+        const QString plugin = QString::fromLocal8Bit(at + std::strlen("/platforms/")).trimmed();
+        if (!plugins.contains(plugin)) plugins.append(plugin);
     }
     std::free(line);
     std::fclose(maps);
-    return plugin;
+    return plugins;
 }
 
 // What to say when the display server took no notice of the toolkit in time.
 QStringList notAnswering() {
-    const QString plugin = loadedPlatformPlugin();
+    // With a list of platforms ("xcb;wayland"), the one waiting is not known.
+    const QStringList plugins = loadedPlatformPlugins();
+    const QString plugin = plugins.size() == 1 ? plugins.front() : QString();
     const QString wait = QStringLiteral("did not answer within %1 s").arg(kAnswerTime.count());
     if (plugin.startsWith(QLatin1String("libqxcb"))) {
         return {QStringLiteral("the display %1 %2").arg(quoted(env("DISPLAY")), wait),
@@ -194,8 +198,9 @@ QStringList notAnswering() {
                 QStringLiteral("check that the compositor there is not stopped (WAYLAND_DISPLAY), "
                                "or set QT_QPA_PLATFORM=xcb")};
     }
-    return {QStringLiteral("the platform %1 %2").arg(quoted(plugin), wait),
-            QStringLiteral("check DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM")};
+    return {QStringLiteral("the display server %1").arg(wait),
+            QStringLiteral("check that it is not stopped (DISPLAY, WAYLAND_DISPLAY, "
+                           "QT_QPA_PLATFORM)")};
 }
 
 // Whether Qt may try its Wayland platform, from the variables it chooses by.
