@@ -96,6 +96,12 @@ QStringList descriptorsLines() {
             QStringLiteral("raise the limit on open files (ulimit -n) to play")};
 }
 
+QStringList threadLines(const QString& why) {
+    return {QStringLiteral("cannot start a thread (%1)").arg(why),
+            QStringLiteral("raise the limit on this user's processes (ulimit -u, now %1) to play")
+                .arg(limit(RLIMIT_NPROC))};
+}
+
 [[noreturn]] void sayAndEnd(const QStringList& lines) {
     for (const QString& line : lines) say(line);
     std::fflush(stderr);
@@ -250,10 +256,7 @@ void startupHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     static const QRegularExpression noThread(
         QStringLiteral("^QThread::start: Thread creation error \\((.*)\\)"));
     if (const QRegularExpressionMatch m = noThread.match(text); m.hasMatch()) {
-        sayAndEnd({QStringLiteral("cannot start a thread (%1)").arg(m.captured(1)),
-                   QStringLiteral("raise the limit on this user's processes (ulimit -u, now %1) "
-                                  "to play")
-                       .arg(limit(RLIMIT_NPROC))});
+        sayAndEnd(threadLines(m.captured(1)));
     }
     // The same for a file it could not open for want of a descriptor: a
     // plugin, a picture, a face silently missing.
@@ -306,6 +309,10 @@ int glibWriter(int level, const GLogField* fields, std::size_t count, void* data
                                        : QString::fromUtf8(value, fields[i].length);
     }
     if (descriptorsUsedUp()) sayAndEnd(descriptorsLines());
+    // A thread GLib could not make ("creating thread 'gmain': ... Resource
+    // temporarily unavailable").
+    static const QString noThread = QString::fromLocal8Bit(std::strerror(EAGAIN));
+    if (message.contains(noThread)) sayAndEnd(threadLines(noThread));
     sayAndEnd({QStringLiteral("the toolkit cannot go on: %1").arg(message)});
 }
 
