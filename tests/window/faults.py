@@ -3,11 +3,13 @@
 
   1. Start-up that cannot work: a table of environments, each of which must
      end the game with status 1 and at most three lines naming the display or
-     the platform, never Qt's abort.
+     the platform, never Qt's abort nor a silent wait: no server, an X server
+     or a compositor that never answers, too few descriptors or threads.
   2. A real X session (Xvfb, no window manager): the game started with its
      standard descriptors closed; a sound server that accepts and never
-     answers; a scale factor of 0 or below; the board closed (WM_DELETE_WINDOW)
-     while the menu, and while the prompt, is open.
+     answers; scale factors out of range; no session bus, and none left
+     behind; the board closed (WM_DELETE_WINDOW) while the menu, and while
+     the prompt, is open.
 
 Usage: faults.py TAMBOREL SHOT_DIR. X displays come from the same range as the
 walkthrough's (TAMBOREL_TEST_DISPLAYS). A failing check leaves its screen and
@@ -15,8 +17,12 @@ the logs in SHOT_DIR.
 """
 
 import os
+import pwd
 import re
+import resource as resource_mod
 import select
+import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -31,62 +37,153 @@ NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
               "XDG_SESSION_TYPE": None}
 
 
-def free_display():
-    """A display number with no server behind it."""
-    for n in range(190, 200):
-        if not w._display_taken(n):
-            return n
-    raise RuntimeError("no display number free of servers in :190..:199")
+def free_displays(count):
+    """Display numbers with no server behind them, from the top of the range
+    the sessions take theirs from the bottom of."""
+    free = [n for n in reversed(w.DISPLAYS) if not w._display_taken(n)][:count]
+    if len(free) < count:
+        raise RuntimeError(f"not {count} display numbers free in :{w.DISPLAYS[0]}..:{w.DISPLAYS[-1]}")
+    return free
 
 
-def startup_cases(no_server, eight_bit):
-    # (check, environment, arguments, what stderr must say)
-    return [
-        ("no-display", NO_DISPLAY, [], r'cannot open a display: DISPLAY is not set'),
+def mute_server(path):
+    """A socket that takes connections and never says a word: the kernel
+    completes each connection without an accept."""
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.bind(path)
+    server.listen(8)
+    return server
+
+
+def unused_uid():
+    """A user id with no account and no process: its limit on processes is
+    then the game's alone."""
+    taken = set()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            taken.add(os.stat(f"/proc/{pid}").st_uid)
+        except OSError:
+            pass
+    for uid in range(61000, 62000):
+        try:
+            pwd.getpwuid(uid)
+        except KeyError:
+            if uid not in taken:
+                return uid
+    raise RuntimeError("no unused user id in 61000..61999")
+
+
+def limited(resource, value, uid=None):
+    def before():
+        resource_mod.setrlimit(resource, (value, value))
+        if uid is not None:
+            os.setgroups([])
+            os.setgid(uid)
+            os.setuid(uid)
+    return before
+
+
+def startup_cases(no_server, eight_bit, live, mute_x, mute_wayland):
+    # (check, environment, arguments, what stderr must say, what runs in the child first)
+    cases = [
+        ("no-display", NO_DISPLAY, [], r'cannot open a display: DISPLAY is not set', None),
         ("display-without-server", {**NO_DISPLAY, "DISPLAY": f":{no_server}"}, [],
-         rf'cannot open display ":{no_server}"'),
+         rf'cannot open display ":{no_server}"', None),
         ("unknown-platform", {"QT_QPA_PLATFORM": "tamborel-none"}, [],
-         r'platform "tamborel-none" is not installed'),
+         r'platform "tamborel-none" is not installed', None),
+        # Without XDG_RUNTIME_DIR, libwayland says so itself first (qt6-wayland installed).
         ("wayland-without-compositor",
-         {**NO_DISPLAY, "WAYLAND_DISPLAY": "tamborel-none", "QT_QPA_PLATFORM": "wayland"}, [],
-         r'platform "wayland" is not installed|Wayland compositor "tamborel-none"'),
+         {**NO_DISPLAY, "WAYLAND_DISPLAY": "tamborel-none", "QT_QPA_PLATFORM": "wayland",
+          "XDG_RUNTIME_DIR": None}, [],
+         r'platform "wayland" is not installed|Wayland compositor "tamborel-none"', None),
+        # Servers that take the connection and never answer: X over a dead link,
+        # a stopped compositor.
+        ("x-never-answers", {**NO_DISPLAY, "DISPLAY": f":{mute_x}", "QT_QPA_PLATFORM": "xcb"}, [],
+         rf'display ":{mute_x}" did not answer', None),
+        ("wayland-never-answers",
+         {**NO_DISPLAY, "WAYLAND_DISPLAY": os.path.basename(mute_wayland),
+          "XDG_RUNTIME_DIR": os.path.dirname(mute_wayland), "QT_QPA_PLATFORM": "wayland"}, [],
+         r'platform "wayland" is not installed|Wayland compositor "tamborel-stalled" did not answer',
+         None),
         # Were Qt's options read, this would start on the offscreen platform.
         ("qt-options-ignored", NO_DISPLAY, ["-platform", "offscreen", "-reverse"],
-         r'DISPLAY is not set'),
+         r'DISPLAY is not set', None),
         ("scale-factor-zero", {"QT_QPA_PLATFORM": "tamborel-none", "QT_SCALE_FACTOR": "0"}, [],
-         r'ignoring QT_SCALE_FACTOR="0"'),
+         r'ignoring QT_SCALE_FACTOR="0"', None),
+        ("screen-scale-factors-huge",
+         {"QT_QPA_PLATFORM": "tamborel-none", "QT_SCREEN_SCALE_FACTORS": "DP-1=1.5;HDMI-1=1000"},
+         [], r'ignoring QT_SCREEN_SCALE_FACTORS="DP-1=1.5;HDMI-1=1000"', None),
         ("8-bit-display", {"DISPLAY": f":{eight_bit}", "QT_QPA_PLATFORM": "xcb"}, [],
-         rf'display ":{eight_bit}" has 8-bit colour'),
+         rf'display ":{eight_bit}" has 8-bit colour', None),
+        # A live display, and too few descriptors: GLib's wakeup pipe, Qt's plugins.
+        ("open-file-limit", {"DISPLAY": f":{live}"}, [],
+         r'descriptors allowed are in use.*\n.*ulimit -n', limited(resource_mod.RLIMIT_NOFILE, 7)),
     ]
+    if os.geteuid() == 0:
+        # No thread to be had (the limit counts all of a user's: one without
+        # any); root itself is not held to it.
+        cases.append(("thread-limit", {"DISPLAY": f":{live}"}, [],
+                      r'cannot start a thread.*\n.*ulimit -u',
+                      limited(resource_mod.RLIMIT_NPROC, 1, unused_uid())))
+    else:
+        print("skip thread-limit: not root, so no user of its own to hold to one process")
+    return cases
 
 
 def startup_table(s, eight_bit):
-    for check, env, args, said in startup_cases(free_display(), eight_bit):
-        environment = s.env()
-        for k, v in env.items():
-            if v is None:
-                environment.pop(k, None)
-            else:
-                environment[k] = v
-        try:
-            r = subprocess.run([s.game_path, *args], env=environment, stdin=subprocess.DEVNULL,
-                               capture_output=True, timeout=20, preexec_fn=w._die_with_parent)
-        except subprocess.TimeoutExpired:
-            s.fail(check, "the game still runs 20 s later")
-        err = r.stderr.decode("utf-8", "replace")
-        lines = [line for line in err.splitlines() if line.strip()]
-        problems = []
-        if r.returncode != 1:
-            problems.append(f"status {r.returncode}, not 1")
-        if not 1 <= len(lines) <= 3 or not all(line.startswith("tamborel: ") for line in lines):
-            problems.append("not one to three lines of the game's own")
-        if not re.search(said, err):
-            problems.append(f"no /{said}/")
-        if "Reinstalling" in err or r.stdout:
-            problems.append("Qt's own lines got through")
-        if problems:
-            s.fail(check, "; ".join(problems) + f" in:\n{err}")
-        ok(check, f"status 1: {lines[0]}")
+    no_server, mute_x = free_displays(2)
+    runtime = tempfile.mkdtemp(prefix="tamborel-runtime-")
+    mute_paths = [f"/tmp/.X11-unix/X{mute_x}", os.path.join(runtime, "tamborel-stalled")]
+    servers = [mute_server(path) for path in mute_paths]
+    runs = []
+    try:
+        # All at once: the never-answering ones each wait out the game's deadline.
+        for check, env, args, said, preexec in startup_cases(no_server, eight_bit, s.display,
+                                                             mute_x, mute_paths[1]):
+            environment = s.env()
+            for k, v in env.items():
+                if v is None:
+                    environment.pop(k, None)
+                else:
+                    environment[k] = v
+
+            def before(preexec=preexec):
+                if preexec:
+                    preexec()
+                w._die_with_parent()  # after it: a change of user clears it
+
+            game = subprocess.Popen([s.game_path, *args], env=environment,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, preexec_fn=before)
+            runs.append((check, said, game))
+        for check, said, game in runs:
+            try:
+                out, err = game.communicate(timeout=30)
+            except subprocess.TimeoutExpired:
+                s.fail(check, "the game still runs 30 s later")
+            err = err.decode("utf-8", "replace")
+            lines = [line for line in err.splitlines() if line.strip()]
+            problems = []
+            if game.returncode != 1:
+                problems.append(f"status {game.returncode}, not 1")
+            if not 1 <= len(lines) <= 3 or not all(line.startswith("tamborel: ") for line in lines):
+                problems.append("not one to three lines of the game's own")
+            if not re.search(said, err):
+                problems.append(f"no /{said}/")
+            if "Reinstalling" in err or out:
+                problems.append("Qt's own lines got through")
+            if problems:
+                s.fail(check, "; ".join(problems) + f" in:\n{err}")
+            ok(check, f"status 1: {lines[0]}")
+    finally:
+        for _, _, game in runs:
+            if game.poll() is None:
+                game.kill()
+                game.wait()
+        for server in servers:
+            server.close()
+        os.unlink(mute_paths[0])
+        shutil.rmtree(runtime, ignore_errors=True)
 
 
 def board_up(s, check, **launch):
@@ -156,15 +253,54 @@ def stalled_sound(s):
 
 
 def bad_scale_factor(s):
-    """A scale factor that would leave no window, or a huge one, is ignored."""
-    for factor in ("0", "-1"):
-        w.start_up(s, env={"QT_SCALE_FACTOR": factor})
+    """A scale factor that would leave no window, or a huge one, is ignored:
+    the splash comes up at its own size."""
+    for name, factor in (("QT_SCALE_FACTOR", "0"), ("QT_SCALE_FACTOR", "-1"),
+                         ("QT_SCREEN_SCALE_FACTORS", "1000"), ("QT_SCREEN_SCALE_FACTORS", "2;0")):
+        w.start_up(s, env={name: factor})
         s.stop_game()
         with open(s.log(f"game-{s.runs}"), errors="replace") as log:
             said = log.read()
-        if f'ignoring QT_SCALE_FACTOR="{factor}"' not in said:
-            s.fail("scale-factor-ignored", f"no warning for {factor} in: {said[-300:]}")
-    ok("scale-factor-ignored", "0 and -1: a warning, and the splash at its own size")
+        if f'ignoring {name}="{factor}"' not in said:
+            s.fail("scale-factor-ignored", f"no warning for {name}={factor} in: {said[-300:]}")
+    ok("scale-factor-ignored", "QT_SCALE_FACTOR 0 and -1, QT_SCREEN_SCALE_FACTORS 1000 and 2;0: "
+       "a warning, and the splash at its own size")
+
+
+def started_for(display):
+    """Processes that carry the game's display in their environment: what the
+    game started, such as a session bus of its own."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                environ = f.read().split(b"\0")
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:
+            continue
+        if f"DISPLAY=:{display}".encode() in environ:
+            found.append((int(pid), command))
+    return found
+
+
+def nothing_left_behind(s):
+    """No session bus: the game must not leave one of its own running."""
+    with tempfile.TemporaryDirectory(prefix="tamborel-nobus-") as runtime:
+        b = board_up(s, "no-bus-board", env={"DBUS_SESSION_BUS_ADDRESS": None,
+                                              "XDG_RUNTIME_DIR": runtime})
+        s.x.send_delete_window(b.win.id)
+        s.exit_status("no-bus-close")
+    s.move(1, 1)  # off the splash's frame, where the next run's click goes
+    left = started_for(s.display)
+    for pid, _ in left:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    if left:
+        s.fail("nothing-left-behind", f"still running after the game: {left}")
+    ok("nothing-left-behind", "board shown and closed without a session bus; no process of its own left")
 
 
 def close_during_menu(s):
@@ -206,8 +342,8 @@ def main():
         eight.start_xvfb()
         print(f"Xvfb on :{s.display}, 8-bit on :{eight.display}", flush=True)
         startup_table(s, eight.display)
-        for run in (closed_descriptors, stalled_sound, bad_scale_factor, close_during_menu,
-                    close_during_prompt):
+        for run in (closed_descriptors, stalled_sound, bad_scale_factor, nothing_left_behind,
+                    close_during_menu, close_during_prompt):
             run(s)
             s.stop_game()
     except CheckFailed as e:
