@@ -43,6 +43,8 @@ int Modality::exec(QDialog& dialog) {
     QEventLoop loop;
     connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     dialog.show();
+    // Qt gives the keyboard to a modal dialog as it shows, not to this one.
+    dialog.activateWindow();
     // Returns at once once the program has ended: the dialog then goes unanswered.
     loop.exec(QEventLoop::DialogExec);
     dialog.hide();
