@@ -329,6 +329,21 @@ TEST(Dispatch, ACloseWhileAHandlerWaitsEndsItThere) {
     EXPECT_EQ(idle.platform.count(ScriptEvent::Type::End), 1);
 }
 
+// The game-end message opens inside a tick: closed there, no later timer of
+// that period ticks, nor any after.
+TEST(Dispatch, ACloseDuringADialogOfATickStopsThePeriod) {
+    Rig r;
+    r.form.work[0] = [&r] { r.form.msgBox(); };
+    r.platform.onEvent = [&r](const ScriptEvent& e) {
+        if (e.type == ScriptEvent::Type::MsgBox) r.host.close(r.form);
+    };
+    r.form.A.Enabled = r.form.B.Enabled = r.form.C.Enabled = true;
+    r.tick(3);
+    EXPECT_EQ(r.form.log, "Aunload ");
+    EXPECT_EQ(r.platform.status(), 0);
+    EXPECT_EQ(r.clock.wakeMs(), -1);
+}
+
 // A close that reaches the host while a handler runs outside any dialog (from
 // a nested event loop of the toolkit's) waits for it, and no dialog of that
 // handler opens any more.
