@@ -240,12 +240,14 @@ TEST(HostileView, WhileThePromptIsUpTheBoardTakesNoInput) {
         tried = true;
         EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "Qt would block the board's close";
         EXPECT_EQ(w->windowHandle()->transientParent(), b.window()) << "kept above the board";
-        // The window system's way: the press would hold the paddle down.
+        // The window system's way: a press, or Space, would hold the paddle down.
         QTest::mousePress(b.window(), Qt::LeftButton, {}, b.paddleCentre());
-        EXPECT_FALSE(static_cast<QPushButton&>(paddle).isDown());
+        EXPECT_FALSE(static_cast<QPushButton&>(paddle).isDown()) << "pressed";
         QTest::mouseRelease(b.window(), Qt::LeftButton, {}, b.paddleCentre());
+        QTest::keyPress(b.window(), Qt::Key_Space);
+        EXPECT_FALSE(static_cast<QPushButton&>(paddle).isDown()) << "Space";
+        QTest::keyRelease(b.window(), Qt::Key_Space);
         QTest::mouseClick(b.window(), Qt::RightButton, {}, QPoint(300, 300));
-        QTest::keyClick(b.window(), Qt::Key_Space);
         // Straight to the widgets, and a click in code: the host drops what
         // comes while a handler runs.
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(300, 300), QPointF(300, 300),
@@ -256,7 +258,8 @@ TEST(HostileView, WhileThePromptIsUpTheBoardTakesNoInput) {
         EXPECT_TRUE(w->isVisible());
         answerWith(w, "E");
     };
-    b.clickPaddle();
+    // Not by a click: the paddle would still be in the middle of it.
+    b.host.dispatch(b.board.Command1.onClick);
     ASSERT_TRUE(tried);
     EXPECT_EQ(dialogs.count("popup"), 0);
     EXPECT_EQ(dialogs.count("inputbox"), 1);
