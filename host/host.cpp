@@ -30,15 +30,30 @@ Host::~Host() {
     while (!m_forms.empty()) m_forms.pop_back();
 }
 
+// A dialog or the menu, with the scheduler suspended while it is open. A
+// close shuts it (Host::close), and the handler that waited on it goes no
+// further; one that came before it keeps it from opening at all.
+template <class F>
+auto Host::waitOnPlayer(F&& open) {
+    if (m_closing) throw CloseRequest{};
+    auto answer = [&] {
+        Modal modal(m_scheduler);
+        return open();
+    }();
+    if (m_closing) throw CloseRequest{};
+    return answer;
+}
+
 void Host::msgBox(std::string_view text, MsgIcon icon, std::string_view title) {
-    Modal modal(m_scheduler);
-    m_platform.msgBox(text, icon, title);
+    waitOnPlayer([&] {
+        m_platform.msgBox(text, icon, title);
+        return true;
+    });
 }
 
 std::string Host::inputBox(std::string_view prompt, std::string_view title,
                            std::string_view defaultText) {
-    Modal modal(m_scheduler);
-    InputResult r = m_platform.inputBox(prompt, title, defaultText);
+    InputResult r = waitOnPlayer([&] { return m_platform.inputBox(prompt, title, defaultText); });
     return r.ok ? std::move(r.text) : std::string();
 }
 
@@ -51,11 +66,7 @@ void Host::end() {
 }
 
 void Host::popupMenu(Menu& menu) {
-    MenuEntry* chosen = nullptr;
-    {
-        Modal modal(m_scheduler);
-        chosen = m_platform.popup(menu);
-    }
+    MenuEntry* chosen = waitOnPlayer([&] { return m_platform.popup(menu); });
     if (chosen && chosen->onClick) chosen->onClick();
 }
 
@@ -77,8 +88,8 @@ void Host::hide(Form& form) {
 void Host::close(Form& form) {
     if (m_ended) return;
     if (m_depth > 0) {
-        m_closing = &form;
-        m_platform.closePopup();
+        if (!m_closing) m_closing = &form;
+        m_platform.closeModal();
         return;
     }
     Int16 cancel;

@@ -48,9 +48,10 @@ public:
         dispatch([this] { form<T>().Show(); });
     }
 
-    // The dispatch boundary. Handlers run one at a time, each to completion: a
-    // call while another handler runs (from a nested event loop) or after the
-    // program ended is dropped. A close is the one thing kept for later (close).
+    // The dispatch boundary. Handlers run one at a time, each to completion
+    // unless End, a run-time error or a close cuts them short: a call while
+    // another handler runs (from a nested event loop) or after the program
+    // ended is dropped. A close is the one thing kept for later (close).
     template <class F>
     void dispatch(F&& handler) {
         if (m_ended || m_depth > 0) return;
@@ -59,6 +60,8 @@ public:
             handler();
         } catch (const EndRequest&) {
             finish(0);
+        } catch (const CloseRequest&) {
+            // Carried out below, once this handler is gone.
         } catch (const RuntimeError& e) {
             fail(e.what());
         } catch (const std::bad_alloc&) {
@@ -78,14 +81,17 @@ public:
     void hide(Form& form);
 
     // The user or the system closes a form's window (its close button, a
-    // logout): its Form_Unload runs now, or, while a handler waits in a dialog
-    // or the popup menu, as soon as that handler returns; an open popup menu
-    // is closed at once. Called by the views.
+    // logout): its Form_Unload runs now. While a handler waits in a dialog or
+    // the popup menu, that is shut at once and the handler unwinds from it as
+    // from End, showing nothing more; then Form_Unload runs. An open run-time
+    // error box is shut too, and the program ends with its status 1. Called by
+    // the views, also from inside a dialog's event loop.
     void close(Form& form);
     bool ended() const { return m_ended; }
     int exitStatus() const { return m_exitStatus; }
 
-    // The services; the modal ones suspend the scheduler while they are open.
+    // The services; the modal ones suspend the scheduler while they are open,
+    // and throw CloseRequest when a close came before or while they were.
     void msgBox(std::string_view text, MsgIcon icon, std::string_view title);
     std::string inputBox(std::string_view prompt, std::string_view title,
                          std::string_view defaultText);
@@ -96,6 +102,8 @@ public:
 private:
     // The scheduler hands each due timer here, to run at the dispatch boundary.
     void dispatchTimer(Timer& timer) override;
+    template <class F>
+    auto waitOnPlayer(F&& open);
     void closeLater();
     void finish(int status);
     void fail(const std::string& message);

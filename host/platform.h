@@ -33,8 +33,10 @@ public:
     virtual void beep() = 0;
     // Opens the menu at the pointer; returns the chosen entry or null.
     virtual MenuEntry* popup(Menu& menu) = 0;
-    // Closes the open popup menu, if any, so that popup() returns null.
-    virtual void closePopup() {}
+    // Shuts the open dialog or popup menu, if any, so that the call waiting on
+    // it returns at once (not ok, or null). Called by the host when a form is
+    // closed meanwhile, from inside that dialog's or menu's event loop.
+    virtual void closeModal() {}
     // A run-time error: the host's message, shown in an error box under the
     // program's name, just before end(1).
     virtual void runtimeError(std::string_view message) = 0;

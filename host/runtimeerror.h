@@ -8,6 +8,10 @@ namespace host {
 // Thrown by End(); caught only at the dispatch boundary. Deliberately not a
 // std::exception so that no handler can swallow it by accident.
 struct EndRequest {};
+// Thrown by the host when a dialog or the popup menu returns because its form
+// was closed meanwhile: the handler that waited on it unwinds as from End, and
+// the close is carried out at the dispatch boundary.
+struct CloseRequest {};
 
 enum class ErrorCode { Overflow = 6, SubscriptOutOfRange = 9, OutOfMemory = 7, Internal = 51 };
 

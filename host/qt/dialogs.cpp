@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -15,27 +16,30 @@
 #include <vector>
 
 #include "host/controls.h"
+#include "modality.h"
 #include "text.h"
 
 namespace host::qt {
 
 namespace {
 
-// A window manager shortens a title wider than its bar: the box is made at
-// least as wide as its title in a bold title face, with room beside it for
-// the bar's icon and buttons (about seven title heights).
-void fitTitle(QMessageBox& box) {
+// A window manager shortens a title wider than its bar, and may mark a second
+// window of the same title with a number (the prompt shares the board's): the
+// dialog is made at least as wide as that in a bold title face, with room
+// beside it for the bar's icon and close button (about seven title heights).
+// A spacer in the dialog's own layout holds, as the layout is redone on showing.
+void fitTitle(QDialog& dialog) {
     constexpr int kTitleBarAllowanceInHeights = 7;
     QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     font.setBold(true);
     const QFontMetrics title(font);
-    const int width =
-        title.horizontalAdvance(box.windowTitle()) + kTitleBarAllowanceInHeights * title.height();
-    // QMessageBox lays itself out afresh on showing: a spacer in its grid holds.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    const int width = title.horizontalAdvance(dialog.windowTitle() + QStringLiteral(" <2>")) +
+                      kTitleBarAllowanceInHeights * title.height();
+    auto* spacer = new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        dialog.layout()->addItem(spacer);
 }
 
 // Centres a dialog's frame over its parent's and keeps it inside the screen,
@@ -59,44 +63,52 @@ void centreOverParent(QDialog& dialog) {
     });
 }
 
+// The frame of a desktop's message box: a title and a close button; no
+// minimise, no maximise. Set before the dialog first shows.
+void useDialogFrame(QDialog& dialog) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
+}
+
 }  // namespace
 
-void showMessageBox(QWidget* parent, std::string_view text, MsgIcon icon, std::string_view title) {
+void showMessageBox(Modality& modality, QWidget* parent, std::string_view text, MsgIcon icon,
+                    std::string_view title) {
     QMessageBox box(icon == MsgIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
                     fromUtf8(title), displayText(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    useDialogFrame(box);
+    // QMessageBox fixes its own size as it shows, from its layout.
     fitTitle(box);
     centreOverParent(box);
-    box.exec();
+    modality.exec(box);
 }
 
-InputResult askText(QWidget* parent, std::string_view prompt, std::string_view title,
-                    std::string_view defaultText) {
+InputResult askText(Modality& modality, QWidget* parent, std::string_view prompt,
+                    std::string_view title, std::string_view defaultText) {
     QInputDialog dialog(parent);
+    useDialogFrame(dialog);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(fromUtf8(title));
     dialog.setLabelText(displayText(prompt));
     dialog.setTextValue(fromUtf8(defaultText));
+    dialog.sizeHint();  // makes the dialog's layout, which it otherwise makes on showing
+    fitTitle(dialog);
+    dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
     centreOverParent(dialog);
-    if (dialog.exec() != QDialog::Accepted) return {false, {}};
+    if (modality.exec(dialog) != QDialog::Accepted) return {false, {}};
     return {true, toUtf8(dialog.textValue())};
 }
 
-MenuEntry* PopupMenu::exec(QWidget* parent, Menu& menu) {
+MenuEntry* popupMenu(Modality& modality, QWidget* parent, Menu& menu) {
     QMenu qmenu(parent);
     std::vector<std::pair<QAction*, MenuEntry*>> actions;
     for (MenuEntry* entry : menu.entries)
         actions.emplace_back(qmenu.addAction(fromUtf8(entry->Caption)), entry);
-    m_open = &qmenu;
-    QAction* chosen = qmenu.exec(QCursor::pos());
-    m_open = nullptr;
+    QAction* chosen = modality.exec(qmenu, QCursor::pos());
     for (const auto& [action, entry] : actions)
         if (action == chosen) return entry;
     return nullptr;
-}
-
-void PopupMenu::close() {
-    if (m_open) m_open->close();
 }
 
 }  // namespace host::qt

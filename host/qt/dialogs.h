@@ -4,31 +4,26 @@
 
 #include "host/platform.h"
 
-class QMenu;
 class QWidget;
 
 namespace host::qt {
 
-// The real modal dialogs and the popup menu, opened by QtPlatform over
-// `parent` (the form in front). Each returns when the player is done with it;
-// character 13 in a text breaks its line.
+class Modality;
 
-// A message box with one OK button, at least as wide as its title needs.
-void showMessageBox(QWidget* parent, std::string_view text, MsgIcon icon, std::string_view title);
-// A text prompt: the edited text on OK, not ok on Cancel.
-InputResult askText(QWidget* parent, std::string_view prompt, std::string_view title,
-                    std::string_view defaultText);
+// The real dialogs and the popup menu, opened by QtPlatform over `parent`
+// (the form in front) through `modality`. Each returns when the player is
+// done with it, or at once when modality.close() shuts it; character 13 in a
+// text breaks its line. The dialogs are drawn as a desktop's message boxes:
+// a title bar with a close button only, a size of their own that cannot be
+// changed, wide enough for the title, centred over the parent.
 
-// A menu opened at the pointer, which a close of the program may shut early.
-class PopupMenu {
-public:
-    // The chosen entry, or null when the menu closed without a choice.
-    MenuEntry* exec(QWidget* parent, Menu& menu);
-    // Shuts the menu that exec waits on, if any: exec then returns null.
-    void close();
-
-private:
-    QMenu* m_open = nullptr;
-};
+// A message box with one OK button.
+void showMessageBox(Modality& modality, QWidget* parent, std::string_view text, MsgIcon icon,
+                    std::string_view title);
+// A text prompt: the edited text on OK, not ok on Cancel or when shut.
+InputResult askText(Modality& modality, QWidget* parent, std::string_view prompt,
+                    std::string_view title, std::string_view defaultText);
+// A menu opened at the pointer: the chosen entry, or null.
+MenuEntry* popupMenu(Modality& modality, QWidget* parent, Menu& menu);
 
 }  // namespace host::qt

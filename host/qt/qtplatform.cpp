@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+#include <QWindow>
 
+#include "dialogs.h"
 #include "firstframe.h"
 #include "formwidget.h"
 #include "host/host.h"
@@ -13,19 +15,21 @@
 namespace host::qt {
 
 QtPlatform::QtPlatform(const Identity& identity)
-    : m_errorTitle(identity.name), m_iconName(identity.id), m_beeper(identity.name, identity.id) {}
+    : m_errorTitle(identity.name),
+      m_iconName(identity.id),
+      m_beeper(identity.name, identity.id),
+      m_modality([this](const QObject* window) {
+          for (const auto& w : m_widgets)
+              if (window == w.get() || window == static_cast<QObject*>(w->windowHandle()))
+                  return true;
+          return false;
+      }) {}
 
 QtPlatform::~QtPlatform() = default;
 
 FormWidget* QtPlatform::widgetFor(const Form& form) const {
     for (const auto& w : m_widgets)
         if (&w->form() == &form) return w.get();
-    return nullptr;
-}
-
-Form* QtPlatform::formOfWindow(quintptr windowId) const {
-    for (const auto& w : m_widgets)
-        if (w->internalWinId() == windowId) return &w->form();
     return nullptr;
 }
 
@@ -53,12 +57,12 @@ QWidget* QtPlatform::dialogParent() const {
 }
 
 void QtPlatform::msgBox(std::string_view text, MsgIcon icon, std::string_view title) {
-    showMessageBox(dialogParent(), text, icon, title);
+    showMessageBox(m_modality, dialogParent(), text, icon, title);
 }
 
 InputResult QtPlatform::inputBox(std::string_view prompt, std::string_view title,
                                  std::string_view defaultText) {
-    return askText(dialogParent(), prompt, title, defaultText);
+    return askText(m_modality, dialogParent(), prompt, title, defaultText);
 }
 
 void QtPlatform::beep() {
@@ -66,15 +70,15 @@ void QtPlatform::beep() {
 }
 
 MenuEntry* QtPlatform::popup(Menu& menu) {
-    return m_popup.exec(dialogParent(), menu);
+    return popupMenu(m_modality, dialogParent(), menu);
 }
 
-void QtPlatform::closePopup() {
-    m_popup.close();
+void QtPlatform::closeModal() {
+    m_modality.close();
 }
 
 void QtPlatform::runtimeError(std::string_view message) {
-    showMessageBox(dialogParent(), message, MsgIcon::Error, m_errorTitle);
+    showMessageBox(m_modality, dialogParent(), message, MsgIcon::Error, m_errorTitle);
 }
 
 void QtPlatform::end(int status) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "beep.h"
-#include "dialogs.h"
 #include "host/platform.h"
+#include "modality.h"
 
 class QWidget;
 
@@ -23,7 +23,8 @@ struct Identity {
 
 // The game's services on Qt 6 Widgets, called by the host: a FormWidget for
 // each form on its first show, the real dialogs and menu over the form in
-// front, the beeper, and the end of the event loop. QtProgram owns it.
+// front (modal to the host, not to the toolkit: see Modality), the beeper, and
+// the end of the event loop. QtProgram owns it.
 class QtPlatform : public Platform {
 public:
     explicit QtPlatform(const Identity& identity);
@@ -31,8 +32,6 @@ public:
 
     // The view of a form, once shown.
     FormWidget* widgetFor(const Form& form) const;
-    // The form whose top-level window has this native id, or null.
-    Form* formOfWindow(quintptr windowId) const;
     // Drops every view: called before the forms they show are destroyed.
     void dropViews();
 
@@ -42,7 +41,7 @@ public:
                          std::string_view defaultText) override;
     void beep() override;
     MenuEntry* popup(Menu& menu) override;
-    void closePopup() override;
+    void closeModal() override;
     void runtimeError(std::string_view message) override;
     void end(int status) override;
 
@@ -52,7 +51,7 @@ private:
     std::string m_errorTitle;
     std::string m_iconName;
     Beeper m_beeper;
-    PopupMenu m_popup;
+    Modality m_modality;
     std::vector<std::unique_ptr<FormWidget>> m_widgets;
 };
 

@@ -5,12 +5,7 @@
 namespace host::qt {
 
 QtProgram::QtProgram(int& argc, char** argv, const Identity& identity)
-    : m_app(argc, argv),
-      m_platform(identity),
-      m_host(m_platform, m_clock),
-      m_modalClose(m_host, [this](quintptr window) { return m_platform.formOfWindow(window); }) {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        m_app.installNativeEventFilter(&m_modalClose);
+    : m_app(argc, argv), m_platform(identity), m_host(m_platform, m_clock) {
     // The splash stays hidden for the program's whole life; only End quits.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(fromUtf8(identity.name));

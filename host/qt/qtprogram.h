@@ -3,7 +3,6 @@
 #include <QApplication>
 
 #include "host/host.h"
-#include "modalclose.h"
 #include "qtplatform.h"
 #include "realclock.h"
 
@@ -31,7 +30,6 @@ private:
     RealClock m_clock;
     QtPlatform m_platform;
     Host m_host;
-    ModalCloseFilter m_modalClose;
 };
 
 }  // namespace host::qt

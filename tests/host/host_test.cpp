@@ -27,6 +27,10 @@ public:
             };
             add(*timers[k], names[k]);
         }
+        go.Caption = "Go";
+        go.onClick = [this] { log += "chosen "; };
+        add(menu, "menu");
+        addEntry(menu, go);
     }
     void Form_Load() override { ++loads; }
     void Form_Unload(host::Int16&) override {
@@ -35,6 +39,8 @@ public:
     }
 
     host::Timer A, B, C;
+    host::Menu menu;
+    host::MenuEntry go;
     std::function<void()> work[3];
     std::string log;
     int loads = 0;
@@ -263,21 +269,57 @@ TEST(Dispatch, HandlersRunOneAtATime) {
     EXPECT_EQ(trail, "outer ");
 }
 
-TEST(Dispatch, ACloseDuringADialogWaitsForItsHandlerAndNoOtherCallDoes) {
-    Rig r;
-    r.platform.onEvent = [&r](const ScriptEvent& e) {
-        if (e.type != ScriptEvent::Type::MsgBox) return;
-        r.host.close(r.form);
-        r.host.dispatch([&r] { r.form.log += "dropped "; });
-        r.form.log += "dialog ";
+// A close of the form while a handler waits on the player: the dialog or menu
+// is shut, the handler goes no further (nothing after it, no second dialog,
+// no chosen entry), and then the form's Form_Unload ends the program, with
+// status 0; or with 1 when it was the run-time error box.
+TEST(Dispatch, ACloseWhileAHandlerWaitsEndsItThere) {
+    using Type = ScriptEvent::Type;
+    struct Case {
+        const char* name;
+        Type waitsIn;
+        std::function<void(Rig&)> handler;
+        int status;
+        const char* log;
     };
-    r.host.dispatch([&] {
-        r.form.msgBox();
-        r.form.log += "handler-goes-on ";
-    });
-    EXPECT_EQ(r.form.log, "dialog handler-goes-on unload ");
-    EXPECT_TRUE(r.host.ended());
-    EXPECT_EQ(r.platform.status(), 0);
+    const Case cases[] = {
+        {"message box", Type::MsgBox, [](Rig& r) { r.form.msgBox(); }, 0, "unload "},
+        {"prompt, whose empty answer would be refused", Type::InputBox,
+         [](Rig& r) {
+             if (r.host.inputBox("Enter", "t", "E").empty()) r.form.msgBox();
+         },
+         0, "unload "},
+        {"menu, whose entry was chosen", Type::Popup,
+         [](Rig& r) {
+             r.platform.choices.push_back("Go");
+             r.host.popupMenu(r.form.menu);
+         },
+         0, "unload "},
+        {"run-time error box", Type::Error, [](Rig&) { host::Int16(32767) + 1; }, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        r.form.B.Enabled = true;
+        r.platform.onEvent = [&](const ScriptEvent& e) {
+            if (e.type != c.waitsIn) return;
+            r.host.close(r.form);
+            r.host.close(r.form);  // a second click on the close button
+            r.host.dispatch([&r] { r.form.log += "dropped "; });
+            EXPECT_FALSE(r.host.ended()) << "not before the handler has unwound";
+        };
+        r.host.dispatch([&] {
+            c.handler(r);
+            r.form.log += "handler-goes-on ";
+            r.form.msgBox();
+        });
+        r.tick(3);
+        EXPECT_EQ(r.form.log, c.log) << "no tick, nothing after the wait, one unload";
+        EXPECT_EQ(r.platform.log.size(), 2u) << "the one wait, then the end";
+        EXPECT_EQ(r.platform.log.back().type, Type::End);
+        EXPECT_EQ(r.platform.status(), c.status);
+        EXPECT_FALSE(r.host.busy());
+    }
 
     // With no handler running, a close is carried out at once; after the end, not at all.
     Rig idle;
@@ -285,6 +327,38 @@ TEST(Dispatch, ACloseDuringADialogWaitsForItsHandlerAndNoOtherCallDoes) {
     idle.host.close(idle.form);
     EXPECT_EQ(idle.form.log, "unload ");
     EXPECT_EQ(idle.platform.count(ScriptEvent::Type::End), 1);
+}
+
+// The game-end message opens inside a tick: closed there, no later timer of
+// that period ticks, nor any after.
+TEST(Dispatch, ACloseDuringADialogOfATickStopsThePeriod) {
+    Rig r;
+    r.form.work[0] = [&r] { r.form.msgBox(); };
+    r.platform.onEvent = [&r](const ScriptEvent& e) {
+        if (e.type == ScriptEvent::Type::MsgBox) r.host.close(r.form);
+    };
+    r.form.A.Enabled = r.form.B.Enabled = r.form.C.Enabled = true;
+    r.tick(3);
+    EXPECT_EQ(r.form.log, "Aunload ");
+    EXPECT_EQ(r.platform.status(), 0);
+    EXPECT_EQ(r.clock.wakeMs(), -1);
+}
+
+// A close that reaches the host while a handler runs outside any dialog (from
+// a nested event loop of the toolkit's) waits for it, and no dialog of that
+// handler opens any more.
+TEST(Dispatch, ACloseDuringAHandlerKeepsItsLaterDialogsShut) {
+    Rig r;
+    r.host.dispatch([&] {
+        r.form.log += "handler ";
+        r.host.close(r.form);
+        r.form.log += "goes-on ";
+        r.form.msgBox();
+        r.form.log += "after-dialog ";
+    });
+    EXPECT_EQ(r.form.log, "handler goes-on unload ");
+    EXPECT_EQ(r.platform.count(ScriptEvent::Type::MsgBox), 0);
+    EXPECT_EQ(r.platform.status(), 0);
 }
 
 TEST(Form, FirstShowLoadsOnceAndHideKeepsTimers) {

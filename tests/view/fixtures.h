@@ -5,6 +5,7 @@
 // after the hand-over, the splash, and a watch on the dialogs that open.
 #include <QApplication>
 #include <QByteArray>
+#include <QDialog>
 #include <QFile>
 #include <QInputDialog>
 #include <QMenu>
@@ -153,9 +154,17 @@ public:
     }
 
 private:
+    // The dialogs are modal to the host, not to Qt: the open one is the shown
+    // top-level dialog.
+    static QWidget* openDialog() {
+        if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+        if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && qobject_cast<QDialog*>(w)) return w;
+        return nullptr;
+    }
     void poll() {
-        QWidget* w = QApplication::activePopupWidget();
-        if (!w) w = QApplication::activeModalWidget();
+        QWidget* w = openDialog();
         if (!w || w->property("tests.seen").toBool()) return;
         w->setProperty("tests.seen", true);
         Seen s;

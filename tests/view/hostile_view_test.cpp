@@ -1,11 +1,11 @@
 // The real program's hostile input on the offscreen platform: refused answers
 // typed and pasted into the real prompt, pointer positions far outside the
 // window, tiny and huge windows, a paddle pressed many times a second, the
-// menu, the paddle and the close button while a dialog is up, and the close
-// button while the menu is. Events go
-// through the window system's path (QTest on the QWindow), where Qt's own
-// modality applies, and also straight to the widgets, where only the host's
-// dispatch boundary stands between them and the board.
+// board's input while a dialog is up, and its close while a dialog or the
+// menu is. Events go
+// through the window system's path (QTest on the QWindow), where the host's
+// input filter applies, and also straight to the widgets, where the host's
+// dispatch boundary stands between them and the board too.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -226,98 +227,113 @@ TEST(HostileView, APaddlePressedManyTimesASecondKeepsTheGameConsistent) {
     EXPECT_FALSE(b.host.busy());
 }
 
-TEST(HostileView, WhileThePromptIsUpTheBoardIgnoresMenuAndPaddleAndKeepsTheClose) {
+// The dialogs are modal to the host, not to Qt, so that the board's close
+// reaches the host; the board takes no input meanwhile either way.
+TEST(HostileView, WhileThePromptIsUpTheBoardTakesNoInput) {
     RealBoard b;
     Dialogs dialogs;
+    QWidget& paddle = b.child(b.board, b.board.Command1);
+    paddle.setFocus();
     bool tried = false;
     dialogs.answer = [&](QWidget* w) {
         if (!qobject_cast<QInputDialog*>(w)) return answerWith(w, {});
         tried = true;
-        // The window system's way: Qt's modality keeps these from the board.
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "Qt would block the board's close";
+        EXPECT_EQ(w->windowHandle()->transientParent(), b.window()) << "kept above the board";
+        // The window system's way: a press, or Space, would hold the paddle down.
+        QTest::mousePress(b.window(), Qt::LeftButton, {}, b.paddleCentre());
+        EXPECT_FALSE(static_cast<QPushButton&>(paddle).isDown()) << "pressed";
+        QTest::mouseRelease(b.window(), Qt::LeftButton, {}, b.paddleCentre());
+        QTest::keyPress(b.window(), Qt::Key_Space);
+        EXPECT_FALSE(static_cast<QPushButton&>(paddle).isDown()) << "Space";
+        QTest::keyRelease(b.window(), Qt::Key_Space);
         QTest::mouseClick(b.window(), Qt::RightButton, {}, QPoint(300, 300));
-        b.clickPaddle();
-        // Straight to the widgets: the host drops what comes while a handler runs.
+        // Straight to the widgets, and a click in code: the host drops what
+        // comes while a handler runs.
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(300, 300), QPointF(300, 300),
                             Qt::RightButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&b.widget(), &release);
-        static_cast<QPushButton*>(b.widget().widgetFor(b.board.Command1))->click();
-        b.window()->close();
-        b.widget().close();
+        static_cast<QPushButton&>(paddle).click();
         QApplication::processEvents();
-        EXPECT_TRUE(b.widget().isVisible()) << "closing waits for the dialog";
-        EXPECT_FALSE(b.host.ended());
+        EXPECT_TRUE(w->isVisible());
         answerWith(w, "E");
     };
-    b.clickPaddle();
+    // Not by a click: the paddle would still be in the middle of it.
+    b.host.dispatch(b.board.Command1.onClick);
     ASSERT_TRUE(tried);
     EXPECT_EQ(dialogs.count("popup"), 0);
     EXPECT_EQ(dialogs.count("inputbox"), 1);
     EXPECT_EQ(b.board.t, 1) << "one serve, from the one press that reached the board";
     EXPECT_EQ(problems(b.board), "");
-    EXPECT_TRUE(b.host.ended()) << "the close, once the press's handler returned";
-    EXPECT_EQ(b.host.exitStatus(), 0);
-    EXPECT_FALSE(b.widget().isVisible());
+    EXPECT_FALSE(b.host.ended());
 }
 
-TEST(HostileView, ClosingTheBoardDuringTheGameEndMessageWaitsThenEndsCleanly) {
-    RealBoard b;
-    Dialogs dialogs;
-    bool triedClose = false;
-    dialogs.answer = [&](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (box && box->windowTitle() == "Game Over") {
-            triedClose = true;
-            b.window()->close();
-            b.widget().close();
-            QTest::mouseClick(b.window(), Qt::RightButton, {}, QPoint(300, 300));
-            QApplication::processEvents();
-            EXPECT_TRUE(b.widget().isVisible());
-            EXPECT_FALSE(b.host.ended());
-        }
-        answerWith(w, "E");
+// The board closed while the player is asked something: what was open goes,
+// nothing more of its handler shows, no timer ticks, and the program ends at
+// once with the status it would have had.
+TEST(HostileView, AClosedBoardEndsAtOnceWhateverIsOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(RealBoard&)> open;  // leads to the one that is closed
+        std::function<bool(QWidget*)> closed;
+        int status;
     };
-    for (int k = 0; k < 4; ++k) b.clickPaddle();
-    ASSERT_TRUE(triedClose);
-    EXPECT_EQ(dialogs.count("popup"), 0);
-    EXPECT_EQ(b.board.t, 0) << "the game ended and the board was reset";
-    EXPECT_EQ(problems(b.board), "");
-    ASSERT_TRUE(b.host.ended());
-    EXPECT_EQ(b.host.exitStatus(), 0);
-    EXPECT_EQ(b.program.exec(), 0);
-}
-
-// The close of the other two things that wait on the player: the menu, which
-// the close shuts at once, and the refusal's error box.
-TEST(HostileView, AClosedBoardEndsOnceTheMenuOrTheErrorBoxIsDone) {
-    for (const bool menu : {true, false}) {
-        SCOPED_TRACE(menu ? "menu" : "error box");
+    const auto titled = [](const char* title) {
+        return [title](QWidget* w) {
+            return qobject_cast<QMessageBox*>(w) && w->windowTitle() == title;
+        };
+    };
+    const Case cases[] = {
+        {"prompt", [](RealBoard& b) { b.clickPaddle(); },
+         [](QWidget* w) { return qobject_cast<QInputDialog*>(w) != nullptr; }, 0},
+        {"Invalid Option", [](RealBoard& b) { b.clickPaddle(); }, titled("Error"), 0},
+        {"Game Over, a ball in play",
+         [](RealBoard& b) {
+             b.board.Timer1.Enabled = b.board.Timer5.Enabled = b.board.Timer6.Enabled = true;
+             b.board.t = 3;
+             b.clickPaddle();
+         },
+         titled("Game Over"), 0},
+        {"menu",
+         [](RealBoard& b) { QTest::mouseClick(b.window(), Qt::RightButton, {}, QPoint(300, 300)); },
+         [](QWidget* w) { return qobject_cast<QMenu*>(w) != nullptr; }, 0},
+        {"run-time error",
+         [](RealBoard& b) {
+             b.board.s = 32760;
+             b.board.Shape2.Top = 2000;
+             b.board.Shape2.Left = 500;
+             b.host.dispatch([&b] { b.board.Timer6_Timer(); });
+         },
+         titled("Tamborel"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         RealBoard b;
         Dialogs dialogs;
-        bool closedByTest = false;
+        QPointer<QWidget> open;
         dialogs.answer = [&](QWidget* w) {
-            const bool ours = menu ? qobject_cast<QMenu*>(w) != nullptr
-                                   : qobject_cast<QMessageBox*>(w) != nullptr;
-            if (!ours) return answerWith(w, "x");
+            if (!c.closed(w)) return answerWith(w, "x");
+            open = w;
             b.widget().close();
-            EXPECT_FALSE(b.host.ended()) << "not while its handler waits";
-            if (!menu) return answerWith(w, {});
-            // Should the close leave the menu open, this ends the wait.
-            QTimer::singleShot(3000, w, [&closedByTest, w] {
-                closedByTest = true;
-                w->close();
-            });
+            b.widget().close();
+            EXPECT_FALSE(b.host.ended()) << "not before the handler has unwound";
+            // Should the close leave it open, this ends the wait.
+            QTimer::singleShot(3000, w, [w] { answerWith(w, {}); });
         };
-        if (menu)
-            QTest::mouseClick(b.window(), Qt::RightButton, {}, QPoint(300, 300));
-        else
-            b.clickPaddle();
-        EXPECT_EQ(dialogs.count(menu ? "popup" : "msgbox"), 1);
-        EXPECT_FALSE(closedByTest) << "the close shut the menu";
-        EXPECT_EQ(b.board.t, 0) << "nothing served, nothing chosen";
-        EXPECT_TRUE(b.host.ended());
-        EXPECT_EQ(b.host.exitStatus(), 0);
+        c.open(b);
+        const float ballLeft = b.board.Shape2.Left;
+        ASSERT_TRUE(open || dialogs.seen.size()) << "nothing opened";
+        EXPECT_TRUE(b.host.ended()) << "at once, in the same turn of the event loop";
+        EXPECT_EQ(b.host.exitStatus(), c.status);
+        EXPECT_TRUE(!open || !open->isVisible()) << "what was open went";
+        EXPECT_EQ(dialogs.seen.size(), std::string(c.name) == "Invalid Option" ? 2u : 1u)
+            << "nothing shown after the close";
+        QTest::qWait(50);
+        EXPECT_EQ(dialogs.seen.size(), std::string(c.name) == "Invalid Option" ? 2u : 1u);
+        EXPECT_EQ(b.board.Shape2.Left, ballLeft) << "no timer ticked";
         EXPECT_FALSE(b.widget().isVisible());
         EXPECT_FALSE(QApplication::activePopupWidget());
+        EXPECT_EQ(b.program.exec(), c.status);
     }
 }
 

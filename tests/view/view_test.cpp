@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <vector>
 
 #include "board/form1.h"
 #include "host/qt/fonts.h"
@@ -350,6 +351,49 @@ TEST(Dialogs, TheyBreakLinesOnCharacterThirteen) {
     EXPECT_EQ(title, "Game Over");
     EXPECT_EQ(icon, QMessageBox::Information);
     EXPECT_EQ(b.board.t, 0);
+}
+
+// The prompt and the message boxes as a desktop draws its own: a title and a
+// close button only, a size that cannot change, room for the whole title
+// (the prompt's also with a window manager's " <2>" after it, since it shares
+// the board's), centred over the board.
+TEST(Dialogs, AreFixedInSizeWithATitleAndACloseButtonOnly) {
+    struct Seen {
+        QString title;
+        Qt::WindowFlags flags;
+        QSize size, min, max;
+        QPoint centre;
+    };
+    Board b;
+    std::vector<Seen> seen;
+    tests::DialogWatch watch([&](QWidget* w) {
+        QTimer::singleShot(20, w, [&, w] {  // once shown and placed
+            seen.push_back({w->windowTitle(), w->windowFlags(), w->size(), w->minimumSize(),
+                            w->maximumSize(), w->frameGeometry().center()});
+            if (auto* input = qobject_cast<QInputDialog*>(w)) input->setTextValue("x");
+            qobject_cast<QDialog*>(w)->accept();
+        });
+    });
+    b.board.t = 3;
+    b.host.dispatch(b.board.Command1.onClick);  // Game Over
+    b.host.dispatch(b.board.Command1.onClick);  // the prompt, refused: Invalid Option
+    ASSERT_EQ(seen.size(), 3u);
+    QFont bold = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    for (const Seen& d : seen) {
+        SCOPED_TRACE(d.title.toStdString());
+        EXPECT_EQ(d.flags & Qt::WindowType_Mask, Qt::Dialog);
+        const Qt::WindowFlags wanted =
+            Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        EXPECT_EQ(d.flags & wanted, wanted);
+        EXPECT_FALSE(d.flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+        EXPECT_EQ(d.min, d.size);
+        EXPECT_EQ(d.max, d.size);
+        EXPECT_GE(d.size.width(), title.horizontalAdvance(d.title + " <2>") + 5 * title.height());
+        EXPECT_LE((d.centre - b.widget().frameGeometry().center()).manhattanLength(), 2);
+    }
+    EXPECT_EQ(seen[1].title, "Tamborel");
 }
 
 TEST(Dialogs, CancelIsRefusedAndEndsTheProgram) {

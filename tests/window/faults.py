@@ -8,8 +8,9 @@
   2. A real X session (Xvfb, no window manager): the game started with its
      standard descriptors closed; a sound server that accepts and never
      answers; scale factors out of range; no session bus, and none left
-     behind; the board closed (WM_DELETE_WINDOW) while the menu, and while
-     the prompt, is open.
+     behind; the board closed (WM_DELETE_WINDOW) while the menu, the prompt
+     or a message box is open, which ends the game at once with status 0 and
+     nothing more shown.
 
 Usage: faults.py TAMBOREL SHOT_DIR. X displays come from the same range as the
 walkthrough's (TAMBOREL_TEST_DISPLAYS). A failing check leaves its screen and
@@ -303,29 +304,55 @@ def nothing_left_behind(s):
     ok("nothing-left-behind", "board shown and closed without a session bus; no process of its own left")
 
 
+def close_ends_at_once(s, b, check, open_win):
+    """Closes the board (WM_DELETE_WINDOW) while open_win is up: the game must
+    end with status 0 without waiting for an answer, no new window may open
+    meanwhile (no "Invalid Option" after a closed prompt), and the open one
+    must go."""
+    before = {win.id for win in s.windows()}
+    closed = time.monotonic()
+    s.x.send_delete_window(b.win.id)
+    opened = []
+    while s.game.poll() is None and time.monotonic() < closed + 2:
+        opened += [win for win in s.windows() if win.id not in before]
+        time.sleep(0.01)
+    took = time.monotonic() - closed
+    if s.game.poll() is None:
+        s.grab()
+        s.fail(check, f"the game still runs {took:.1f} s after the close: {s.windows()}")
+    if opened:
+        s.fail(check, f"after the close a window opened: {opened[0]}")
+    if any(win.id == open_win.id for win in s.windows()):
+        s.fail(check, f"{open_win} still shows after the end")
+    s.exit_status(check)
+    return took
+
+
 def close_during_menu(s):
     b = board_up(s, "menu-close-board")
     menu = w.open_menu(s, b)
-    s.x.send_delete_window(b.win.id)
-    s.gone("menu-close", lambda win: win.id == menu.id, 3)
-    s.keys("Escape")
-    s.exit_status("menu-close")
-    ok("menu-close", "the close shut the menu and ended the game with status 0")
+    took = close_ends_at_once(s, b, "menu-close", menu)
+    ok("menu-close", f"status 0 {took:.2f} s after the close; the menu went with the game")
 
 
 def close_during_prompt(s):
     b = board_up(s, "prompt-close-board")
     b.press_paddle()
     box = w.prompt(s, b, "prompt-close")
-    s.x.send_delete_window(b.win.id)
-    time.sleep(0.3)
-    if s.game.poll() is not None or not any(win.id == box.id for win in s.windows()):
-        s.grab()
-        s.fail("prompt-close", "the prompt did not wait for its answer")
-    s.xdo("type", "m")
+    time.sleep(0.3)  # the prompt settled: its place, the keyboard
+    took = close_ends_at_once(s, b, "prompt-close", box)
+    ok("prompt-close", f"status 0 {took:.2f} s after the close, unanswered; no \"Invalid Option\"")
+
+
+def close_during_message(s):
+    b = board_up(s, "message-close-board")
+    b.press_paddle()
+    w.prompt(s, b, "message-close")
+    s.xdo("type", "x")
     s.keys("Return")
-    s.exit_status("prompt-close")
-    ok("prompt-close", "the prompt waited; once answered, the close ended the game with status 0")
+    error = s.window("message-close", lambda win: win.title == "Error", 5, "refusing the answer")
+    took = close_ends_at_once(s, b, "message-close", error)
+    ok("message-close", f"status 0 {took:.2f} s after the close, \"Invalid Option\" unanswered")
 
 
 def main():
@@ -343,7 +370,7 @@ def main():
         print(f"Xvfb on :{s.display}, 8-bit on :{eight.display}", flush=True)
         startup_table(s, eight.display)
         for run in (closed_descriptors, stalled_sound, bad_scale_factor, nothing_left_behind,
-                    close_during_menu, close_during_prompt):
+                    close_during_menu, close_during_prompt, close_during_message):
             run(s)
             s.stop_game()
     except CheckFailed as e:
