@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "host/qt/hygiene.h"
 #include "host/qt/qtprogram.h"
 #include "host/qt/startup.h"
 #include "splash/frmsplash.h"

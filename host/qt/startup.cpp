@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -11,15 +10,14 @@
 #include <QScreen>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "deadline.h"
+#include "say.h"
 
 namespace host::qt {
 
@@ -27,23 +25,11 @@ namespace {
 
 // Qt draws into images of the screen's format, and has none below 15 bits.
 constexpr int kMinScreenDepth = 15;
-constexpr double kMinScale = 0.1, kMaxScale = 10;
-// A display server that has not let the toolkit in by then never will: the
-// slowest working links (X over ssh) answer within a second or two.
-constexpr std::chrono::seconds kAnswerTime{10};
 // Start-up says a few lines at most; a flood of them is not worth keeping.
 constexpr std::size_t kHeldLimit = 200;
 
-void say(const QString& line) {
-    std::fprintf(stderr, "tamborel: %s\n", line.toLocal8Bit().constData());
-}
-
 QString env(const char* name) {
     return qEnvironmentVariable(name);
-}
-
-QString quoted(const QString& s) {
-    return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
 // A toolkit message held during start-up, with copies of its context's strings
@@ -100,12 +86,6 @@ QStringList threadLines(const QString& why) {
     return {QStringLiteral("cannot start a thread (%1)").arg(why),
             QStringLiteral("raise the limit on this user's processes (ulimit -u, now %1) to play")
                 .arg(limit(RLIMIT_NPROC))};
-}
-
-[[noreturn]] void sayAndEnd(const QStringList& lines) {
-    for (const QString& line : lines) say(line);
-    std::fflush(stderr);
-    _exit(1);
 }
 
 QString pluginName(const QString& text) {
@@ -165,48 +145,6 @@ QStringList explain(const Watch& w, const QString& fatal) {
         QStringLiteral("no display or platform could be opened (DISPLAY=%1, QT_QPA_PLATFORM=%2)")
             .arg(quoted(display), quoted(platform)),
         QStringLiteral("check DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM")};
-}
-
-// The platform plugins the toolkit has loaded, by their files' names, from
-// the process's own map: it logs nothing before it waits on its display.
-QStringList loadedPlatformPlugins() {
-    QStringList plugins;
-    FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (!maps) return plugins;
-    char* line = nullptr;
-    std::size_t size = 0;
-    while (getline(&line, &size, maps) > 0) {
-        const char* at = std::strstr(line, "/platforms/libq");
-        if (!at) continue;
-        const QString plugin = QString::fromLocal8Bit(at + std::strlen("/platforms/")).trimmed();
-        if (!plugins.contains(plugin)) plugins.append(plugin);
-    }
-    std::free(line);
-    std::fclose(maps);
-    return plugins;
-}
-
-// What to say when the display server took no notice of the toolkit in time.
-QStringList notAnswering() {
-    // With a list of platforms ("xcb;wayland"), the one waiting is not known.
-    const QStringList plugins = loadedPlatformPlugins();
-    const QString plugin = plugins.size() == 1 ? plugins.front() : QString();
-    const QString wait = QStringLiteral("did not answer within %1 s").arg(kAnswerTime.count());
-    if (plugin.startsWith(QLatin1String("libqxcb"))) {
-        return {QStringLiteral("the display %1 %2").arg(quoted(env("DISPLAY")), wait),
-                QStringLiteral("check that its X server is not stopped and the link to it is up "
-                               "(DISPLAY, ssh forwarding)")};
-    }
-    if (plugin.startsWith(QLatin1String("libqwayland"))) {
-        const QString wayland = env("WAYLAND_DISPLAY");
-        return {QStringLiteral("the Wayland compositor %1 %2")
-                    .arg(quoted(wayland.isEmpty() ? QStringLiteral("wayland-0") : wayland), wait),
-                QStringLiteral("check that the compositor there is not stopped (WAYLAND_DISPLAY), "
-                               "or set QT_QPA_PLATFORM=xcb")};
-    }
-    return {QStringLiteral("the display server %1").arg(wait),
-            QStringLiteral("check that it is not stopped (DISPLAY, WAYLAND_DISPLAY, "
-                           "QT_QPA_PLATFORM)")};
 }
 
 // Whether Qt may try its Wayland platform, from the variables it chooses by.
@@ -326,102 +264,7 @@ void routeGlibLog() {
 
 }  // namespace
 
-void reopenStandardDescriptors() {
-    // In order, so that each open takes the lowest free descriptor: this one.
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int opened = open("/dev/null", O_RDWR);
-        if (opened >= 0 && opened != fd) {
-            dup2(opened, fd);
-            close(opened);
-        }
-    }
-}
-
-bool scaleUsable(const QString& value, double times) {
-    // Read as Qt reads it. Zero leaves no window and a negative factor asks for
-    // a huge one; far outside this range the board is a speck or a wall.
-    bool ok = false;
-    const double factor = value.toDouble(&ok) * times;
-    return ok && factor >= kMinScale && factor <= kMaxScale;
-}
-
-bool screenScalesUsable(const QString& value, double global) {
-    // Qt's forms: "1.5", "2;1" (screens in order), "DP-1=1.5;HDMI-1=2" (by name).
-    for (const QString& entry : value.split(QLatin1Char(';'))) {
-        if (entry.trimmed().isEmpty()) continue;  // "2;": Qt skips it too
-        const qsizetype equals = entry.lastIndexOf(QLatin1Char('='));
-        if (!scaleUsable(equals < 0 ? entry : entry.mid(equals + 1), global)) return false;
-    }
-    return true;
-}
-
-void checkEnvironment() {
-    double global = 1;
-    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
-        const QString scale = env("QT_SCALE_FACTOR");
-        if (scaleUsable(scale)) {
-            global = scale.toDouble();
-        } else {
-            if (!scale.trimmed().isEmpty())
-                say(QStringLiteral("ignoring QT_SCALE_FACTOR=%1: the game takes a scale from %2 "
-                                   "to %3")
-                        .arg(quoted(scale))
-                        .arg(kMinScale)
-                        .arg(kMaxScale));
-            qunsetenv("QT_SCALE_FACTOR");
-        }
-    }
-    // KDE's X11 session sets this one; Qt multiplies each screen's factor by
-    // the global one, so their product is what must be in range.
-    const QString screens = env("QT_SCREEN_SCALE_FACTORS");
-    if (!screenScalesUsable(screens, global)) {
-        say(QStringLiteral("ignoring QT_SCREEN_SCALE_FACTORS=%1: the game takes a scale from %2 "
-                           "to %3 on each screen%4")
-                .arg(quoted(screens))
-                .arg(kMinScale)
-                .arg(kMaxScale)
-                .arg(global == 1 ? QString()
-                                 : QStringLiteral(", QT_SCALE_FACTOR=%1 included").arg(global)));
-        qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    }
-    // Without a session bus, libdbus starts one for Qt's accessibility bridge
-    // (dbus-launch --autolaunch), and that bus outlives the game by design. A
-    // desktop whose screen reader could use the bridge has a bus of its own:
-    // named in the environment, or the user's bus under XDG_RUNTIME_DIR.
-    if (env("DBUS_SESSION_BUS_ADDRESS").isEmpty()) {
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        struct stat bus {};
-        if (runtime.isEmpty() || stat((runtime + "/bus").constData(), &bus) != 0 ||
-            !S_ISSOCK(bus.st_mode))
-            qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    }
-}
-
-char* programName(int argc, char** argv) {
-    static char fallback[] = "tamborel";
-    return argc > 0 && argv[0] && *argv[0] ? argv[0] : fallback;
-}
-
-// The toolkit's opening of its display, against the clock: a server that
-// takes the connection and never answers (X forwarded over a dead link, a
-// stopped compositor) would keep it waiting forever, without a word.
-struct StartupGuard::Deadline {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool done = false;
-    std::thread thread;
-
-    void run() {
-        std::unique_lock lock(mutex);
-        if (opened.wait_for(lock, kAnswerTime, [this] { return done; })) return;
-        for (const QString& line : notAnswering()) say(line);
-        std::fflush(stderr);
-        _exit(1);
-    }
-};
-
-StartupGuard::StartupGuard() : m_deadline(std::make_unique<Deadline>()) {
+StartupGuard::StartupGuard() {
     {
         std::lock_guard lock(watch().mutex);
         watch().holding = true;
@@ -429,15 +272,11 @@ StartupGuard::StartupGuard() : m_deadline(std::make_unique<Deadline>()) {
     }
     routeWaylandLog();
     routeGlibLog();
-    try {
-        m_deadline->thread = std::thread([d = m_deadline.get()] { d->run(); });
-    } catch (const std::system_error&) {
-        // No thread to spare: the toolkit goes without the deadline.
-    }
+    m_deadline = std::make_unique<DisplayDeadline>();
 }
 
 StartupGuard::~StartupGuard() {
-    stopDeadline();
+    m_deadline.reset();
     if (!m_active) return;
     // Start-up went wrong in a way already explained: the held lines are noise.
     std::lock_guard lock(watch().mutex);
@@ -445,19 +284,9 @@ StartupGuard::~StartupGuard() {
     watch().holding = false;
 }
 
-void StartupGuard::stopDeadline() {
-    if (!m_deadline->thread.joinable()) return;
-    {
-        std::lock_guard lock(m_deadline->mutex);
-        m_deadline->done = true;
-    }
-    m_deadline->opened.notify_one();
-    m_deadline->thread.join();
-}
-
 bool StartupGuard::screenUsable() {
     // The QApplication is made: its display has answered.
-    stopDeadline();
+    m_deadline->stop();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QString where =
         QGuiApplication::platformName() == QLatin1String("xcb")
@@ -482,7 +311,7 @@ bool StartupGuard::screenUsable() {
 void StartupGuard::started() {
     if (!m_active) return;
     m_active = false;
-    stopDeadline();
+    m_deadline->stop();
     std::vector<Held> held;
     {
         std::lock_guard lock(watch().mutex);

@@ -1,36 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
-
 #include <memory>
 
 namespace host::qt {
 
-// The program's start in a world that may be hostile to it. Called by main,
-// in this order, before the QApplication is made.
+class DisplayDeadline;
 
-// Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, so that
-// the first file or socket the program opens cannot become one of them.
-void reopenStandardDescriptors();
-
-// Drops what in the toolkit's environment would break the game, with a
-// one-line warning: a scale factor, global or a screen's, out of range. Keeps
-// the session bus from being started for the game where there is none.
-void checkEnvironment();
-
-// Whether a scale factor read from the environment, times another, is one the
-// game can be drawn at (0.1 to 10). Called by checkEnvironment, and its tests.
-bool scaleUsable(const QString& value, double times = 1);
-// The same for each entry of QT_SCREEN_SCALE_FACTORS ("2;1", "DP-1=1.5;HDMI-1=2"),
-// times the global factor that Qt multiplies it by.
-bool screenScalesUsable(const QString& value, double global);
-
-// What Qt is given for argv[0]: the program's own name, and nothing after it,
-// so that no option of Qt's reaches it from the command line.
-char* programName(int argc, char** argv);
-
-// Alive from before the QApplication is made until it has started: a toolkit
+// Made by main just before the QApplication, alive until it has started: a toolkit
 // that cannot start, or whose display does not answer within ten seconds,
 // ends the program with status 1 and a line or two saying what to check, in
 // place of Qt's abort or a silent wait. The toolkit's own messages meanwhile
@@ -47,14 +23,11 @@ public:
     // cannot); says why not on stderr.
     bool screenUsable();
     // The toolkit has started: its held messages go out, and its later ones
-    // pass; only a thread it cannot start still ends the program.
+    // pass; only a thread or a descriptor it cannot get still ends the program.
     void started();
 
 private:
-    struct Deadline;
-    void stopDeadline();
-
-    std::unique_ptr<Deadline> m_deadline;
+    std::unique_ptr<DisplayDeadline> m_deadline;
     bool m_active = true;
 };
 

@@ -2,7 +2,7 @@
 // and whether the game can be drawn at it. No application, no display.
 #include <gtest/gtest.h>
 
-#include "host/qt/startup.h"
+#include "host/qt/hygiene.h"
 
 namespace {
 
