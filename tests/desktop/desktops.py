@@ -45,6 +45,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 import walkthrough as w  # noqa: E402
+import wlinput  # noqa: E402
 from walkthrough import CheckFailed, FittedBoard, ok  # noqa: E402
 
 SCREEN = (1366, 768)
@@ -200,7 +201,7 @@ class Desktop:
     def log(self, name):
         return os.path.join(self.shots, f"{self.label}-{name}.log")
 
-    def spawn(self, name, args, env, user=None, **kw):
+    def spawn(self, name, args, env, user=None, desktop=True, **kw):
         def before():
             w._die_with_parent()
         log = open(self.log(name), "ab")
@@ -211,7 +212,8 @@ class Desktop:
                                         "extra_groups": []} if user else {}), **kw)
         finally:
             log.close()
-        self.procs.append(proc)
+        if desktop:
+            self.procs.append(proc)
         return proc
 
     def launch(self, env=None):
@@ -219,11 +221,38 @@ class Desktop:
         environment = self.game_env()
         environment.update(env or {})
         self.game = self.spawn(f"game-{self.runs}", [self.game_path], environment,
-                               self.user())
+                               self.user(), desktop=False)
         return time.monotonic()
 
     def user(self):
         return None
+
+    def make_runtime(self):
+        """A runtime folder of the desktop's own, with a session bus in it that
+        the desktop and the game share, as a login session gives them."""
+        self.runtime_dir = tempfile.mkdtemp(prefix=f"tamborel-{self.kind}-")
+        os.chmod(self.runtime_dir, 0o700)
+        if self.user():
+            os.chown(self.runtime_dir, self.user().pw_uid, self.user().pw_gid)
+        os.chmod(self.shots, 0o777)  # the logs of what runs as the desktop's user
+        self.bus = self.start_bus("session-bus", "bus")
+
+    def start_bus(self, name, socket_name):
+        path = os.path.join(self.runtime_dir, socket_name)
+        self.spawn(name, ["dbus-daemon", "--nofork", "--config-file",
+                          "/usr/share/dbus-1/session.conf", "--address", f"unix:path={path}"],
+                   {**base_env(), "XDG_RUNTIME_DIR": self.runtime_dir}, self.user())
+        deadline = time.monotonic() + 5
+        while not os.path.exists(path):
+            if self.procs[-1].poll() is not None or time.monotonic() > deadline:
+                raise Unavailable(f"no D-Bus daemon for the {name}")
+            time.sleep(0.05)
+        return f"unix:path={path}"
+
+    def session_env(self):
+        env = base_env()
+        env.update(XDG_RUNTIME_DIR=self.runtime_dir, DBUS_SESSION_BUS_ADDRESS=self.bus)
+        return env
 
     def stop_game(self):
         kill_group(self.game)
@@ -234,6 +263,9 @@ class Desktop:
         for proc in reversed(self.procs):
             kill_group(proc)
         self.procs = []
+        if getattr(self, "runtime_dir", None):
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+            self.runtime_dir = None
 
     def fail(self, check, message):
         raise CheckFailed(check, message, self.last_shot)
@@ -356,6 +388,7 @@ class XDesktop(Desktop):
     """Xvfb with a window manager; the game on Qt's xcb plugin; xdotool."""
 
     wm = []
+    settle = 1.0
 
     def up(self):
         if not all(shutil.which(p) for p in ("Xvfb", "xdotool", "wmctrl", self.wm[0])):
@@ -365,6 +398,7 @@ class XDesktop(Desktop):
         self.session.log = self.log
         self.session.start_xvfb()
         self.x = XClient(self.session.display)
+        self.make_runtime()
         self.start_wm()
         # Up once it has taken over: EWMH says so on the root window.
         deadline = time.monotonic() + 20
@@ -374,13 +408,13 @@ class XDesktop(Desktop):
                     tail = log.read()[-300:].strip().replace("\n", " | ")
                 raise Unavailable(f"{self.wm[0]} did not take the screen: {tail}")
             time.sleep(0.1)
-        time.sleep(1)  # its first frame and panels settle
+        time.sleep(self.settle)  # its first frame and panels settle
 
     def start_wm(self):
         self.spawn("wm", self.wm, self.display_env())
 
     def display_env(self):
-        env = base_env()
+        env = self.session_env()
         env["DISPLAY"] = f":{self.session.display}"
         return env
 
@@ -437,22 +471,22 @@ class KwinX11(XDesktop):
 
     def start_wm(self):
         env = self.display_env()
-        env.update(KWIN_COMPOSE="N", XDG_RUNTIME_DIR=self.runtime())
-        self.spawn("wm", ["dbus-run-session", "--", *self.wm], env)
-
-    def runtime(self):
-        self.runtime_dir = tempfile.mkdtemp(prefix="tamborel-kwin-")
-        return self.runtime_dir
-
-    def down(self):
-        super().down()
-        if getattr(self, "runtime_dir", None):
-            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+        env["KWIN_COMPOSE"] = "N"  # no OpenGL to composite with here
+        self.spawn("wm", self.wm, env)
 
 
-class GnomeX11(KwinX11):
+class GnomeX11(XDesktop):
     kind = "gnome_x11"
     wm = ["gnome-shell", "--x11", "--replace", "--sm-disable"]
+    settle = 3.0  # the shell's start-up animation
+
+    def start_wm(self):
+        # The shell gives up without a system bus to look for logind on: a
+        # private one, that only it sees.
+        env = self.display_env()
+        env.update(GSETTINGS_BACKEND="memory",
+                   DBUS_SYSTEM_BUS_ADDRESS=self.start_bus("system-bus", "system_bus_socket"))
+        self.spawn("wm", self.wm, env)
 
 
 # ---------------------------------------------------------------- Wayland
@@ -472,11 +506,7 @@ class WaylandDesktop(Desktop):
         if missing:
             raise Unavailable("needs " + ", ".join(missing))
         x11_socket_folder()
-        self.runtime_dir = tempfile.mkdtemp(prefix=f"tamborel-{self.kind}-")
-        os.chmod(self.runtime_dir, 0o700)
-        if self.user():
-            os.chown(self.runtime_dir, self.user().pw_uid, self.user().pw_gid)
-        os.chmod(self.shots, 0o777)  # the game's and the compositor's logs
+        self.make_runtime()
         self.start_compositor()
         deadline = time.monotonic() + 20
         path = os.path.join(self.runtime_dir, self.socket_name)
@@ -492,8 +522,8 @@ class WaylandDesktop(Desktop):
         return os.path.exists(path)
 
     def wl_env(self):
-        env = base_env()
-        env.update(XDG_RUNTIME_DIR=self.runtime_dir, WAYLAND_DISPLAY=self.socket_name)
+        env = self.session_env()
+        env["WAYLAND_DISPLAY"] = self.socket_name
         return env
 
     def game_env(self):
@@ -510,10 +540,6 @@ class WaylandDesktop(Desktop):
                                + r.stderr.decode(errors="replace")[-300:])
         return r.stdout
 
-    def down(self):
-        super().down()
-        if getattr(self, "runtime_dir", None):
-            shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
 
 class Sway(WaylandDesktop):
@@ -548,6 +574,16 @@ class Sway(WaylandDesktop):
         env["SWAYSOCK"] = os.path.join(self.runtime_dir, "sway.sock")
         return env
 
+    def up(self):
+        super().up()
+        self.input = wlinput.VirtualInput(os.path.join(self.runtime_dir, self.socket_name),
+                                          *SCREEN)
+
+    def down(self):
+        if getattr(self, "input", None):
+            self.input.close()
+        super().down()
+
     def msg(self, *args):
         return self.tool("swaymsg", *map(str, args))
 
@@ -572,24 +608,20 @@ class Sway(WaylandDesktop):
         raw = self.tool("grim", "-t", "ppm", "-")
         return read_ppm(raw, (t0 + time.monotonic()) / 2)
 
-    def logical(self, x, y):
-        return round(x / self.scale), round(y / self.scale)
-
+    # swaymsg's cursor commands move the seat's cursor, but a seat without a
+    # pointer device gives clients no wl_pointer to hear them: a virtual one.
     def move(self, x, y):
-        self.msg("seat", "seat0", "cursor", "set", *self.logical(x, y))
+        self.input.move(x, y)
 
     def click(self, x, y, button=1):
-        self.move(x, y)
-        name = {1: "button1", 2: "button2", 3: "button3"}[button]
-        self.msg("seat", "seat0", "cursor", "press", name)
-        self.msg("seat", "seat0", "cursor", "release", name)
+        self.input.click(x, y, button)
 
     def key(self, *names):
         for name in names:
-            self.tool("wtype", "-k", name)
+            self.input.key(name)
 
     def type(self, text):
-        self.tool("wtype", text)
+        self.key(*text)
 
     def close(self, win):
         self.msg(f"[con_id={win.id}]", "kill")
@@ -605,6 +637,7 @@ class Weston(WaylandDesktop):
         self.spawn("compositor", ["weston", "--backend=headless-backend.so",
                                   f"--width={SCREEN[0]}", f"--height={SCREEN[1]}",
                                   f"--socket={self.socket_name}", "--idle-time=0",
+                                  "--use-pixman",  # the default renderer draws nothing
                                   "--debug"],  # lets weston-screenshooter in
                    self.wl_env(), self.user())
 
@@ -638,6 +671,22 @@ DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, Sway, Weston)}
 
 
 # ---------------------------------------------------------------- what is checked
+
+
+def board_on_screen(shot):
+    """Where no window list is to be had: the board's client from its top-left
+    brick, whose white border starts the client; it reaches at least to the
+    screen's edges."""
+    for y in range(0, shot.h, 4):
+        hits = shot.find(w.GREEN, 0, y, shot.w, 1)
+        if hits:
+            x0 = hits[0][0]
+            y0 = y
+            while y0 > 0 and shot.rgb(x0, y0 - 1) == w.GREEN:
+                y0 -= 1
+            x0, y0 = x0 - 1, y0 - 1
+            return Win(0, "Tamborel", x0, y0, shot.w - x0, shot.h - y0)
+    return None
 
 
 def find_board(d, check, timeout):
@@ -702,7 +751,7 @@ def whole_board(d, shot, win, in_play=False):
     b = FittedBoard(d, win, f)
     if BOARD_H * f > win.h + 1.5 or BOARD_W * f > win.w + 1.5:
         problems.append(f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}) is cut by its "
-                        f"{win.w}x{win.h} client")
+                        f"{win.w}x{win.h} client or the screen's edge")
         return problems
     if not in_play:
         problems += look_problems(b, shot)
@@ -764,7 +813,7 @@ def splash_and_board(d, check):
         clicked = time.monotonic()
         d.click(splash.x + round(splash.w * 0.16), splash.y + round(splash.h * 0.76))
         try:
-            win = find_board(d, f"{check}-handover-on-click", 1.5)
+            win = find_board(d, f"{check}-handover-on-click", 3)
         except CheckFailed as e:
             d.fail_on(e.check, f"{e}; the board waits for the countdown")
             win = find_board(d, f"{check}-board", w.HANDOVER_S + 2)
@@ -772,9 +821,10 @@ def splash_and_board(d, check):
            "the click on the splash frame")
     else:
         time.sleep(w.HANDOVER_S + 2)  # the countdown hands over
-        shot = d.grab()
-        win = Win(0, "Tamborel", 0, 0, shot.w, shot.h)  # found on the screen alone
-        ok(f"{d.label} {check}-handover", f"{time.monotonic() - launched:.2f} s after the start")
+        win = d.wait_for(f"{check}-board", lambda: board_on_screen(d.grab()), 5,
+                         "showing the board")
+        ok(f"{d.label} {check}-handover", f"{time.monotonic() - launched:.2f} s after the "
+           f"start, found on the screen at +{win.x}+{win.y}")
 
     def drawn():
         shot = d.grab()
@@ -782,14 +832,16 @@ def splash_and_board(d, check):
         return None if problems else shot
     try:
         shot = d.wait_for(f"{check}-whole-board", drawn, 5, "shown whole")
+        d.keep(f"{check}-board", shot)
+        ok(f"{d.label} {check}-whole-board", f"{win}, {board_scale(shot, win)[0]:.3f} screen "
+           "pixels to a board pixel: bricks, paddle, ball, markers, status strip and score "
+           "box borders")
     except CheckFailed:
-        d.keep(f"{check}-whole-board")
-        d.fail(f"{check}-whole-board", "; ".join(whole_board(d, d.last_shot, win)))
-    f, _ = board_scale(shot, win)
-    d.keep(f"{check}-board", shot)
-    ok(f"{d.label} {check}-whole-board", f"{win}, {f:.3f} screen pixels to a board pixel: "
-       "bricks, paddle, ball, markers, status strip and score box borders")
-    return win, FittedBoard(d, win, f)
+        shot = d.last_shot
+        d.fail_on(f"{check}-whole-board", "; ".join(whole_board(d, shot, win)))
+        if not board_scale(shot, win):
+            d.fail(f"{check}-whole-board", "no board to walk on")
+    return win, FittedBoard(d, win, board_scale(shot, win)[0])
 
 
 def run_a(d):
@@ -882,6 +934,10 @@ def walk(d):
             print(f"--   {d.label}: {e}", flush=True)
         finally:
             d.stop_game()
+        # What passed without the desktop passed on a bare server: worth nothing.
+        dead = [p.args[0] for p in d.procs if p.poll() is not None]
+        if dead:
+            d.fail(f"{run.__name__}-desktop-alive", f"{', '.join(dead)} ended during the run")
     return notes
 
 
