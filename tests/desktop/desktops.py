@@ -1,32 +1,36 @@
 #!/usr/bin/env python3
 """Tamborel on the desktops players run, each brought up headless here.
 
-  X11 on Xvfb:   openbox, kwin_x11, GNOME's shell (gnome-shell --x11)
-  Wayland:       sway, weston, kwin_wayland, GNOME's shell (--headless --wayland)
+  X11 on Xvfb:  openbox, kwin_x11, gnome_x11 (GNOME's shell)
+  Wayland:      sway, weston, kwin_wayland (the game on Qt's Wayland plugin),
+                kwin_xwayland (the same kwin, the game through its Xwayland),
+                gnome_wayland (GNOME's shell, --headless --wayland)
 
 On each, at 100 % and at 125 % where the desktop has such a scale, on a
 1366 x 768 screen, two runs of the game:
 
-  A. the splash, the hand-over, the whole board (status strip and score box
-     borders included), the popup menu on a right-click, a serve by Space and
-     the prompt, steering, the desktop's own close: status 0 within 2 s;
+  A. the splash, the hand-over on a click, the whole board (status strip and
+     score box borders included, again after play), the popup menu on a
+     right-click, a serve by Space and the prompt, steering, the desktop's own
+     close: status 0 within 2 s;
   B. the prompt opened by a click, then the desktop's close while it is open:
      status 0 within 2 s and no further window.
 
-What a desktop cannot do from outside (weston takes no injected input) is
-reported as not checked there, with the reason, never passed over silently.
-A desktop that cannot come up on this machine is reported with its reason; it
-fails the run only under CI=true, and only if it is one that came up where this
-layer was written (CAME_UP_HERE).
+Where a desktop cannot be driven from outside (weston and a native window on
+kwin take no injected input; GNOME's shell stays in its overview) the steps
+not checked are printed with the reason, never passed over silently. A
+desktop that cannot come up on this machine is reported with its reason; it
+fails the run only under CI=true, and only if it came up where this layer was
+written (CAME_UP_HERE).
 
 Wayland compositors refuse to run as root and are run, with the game, as an
 unprivileged user (nobody) with a runtime folder of their own. No compositor
-starts an Xwayland of its own: they would take X displays outside the range
-given, so kwin_wayland gets one on a socket this script opens in that range.
+starts an Xwayland of its own choosing: it would take an X display outside the
+range given, so kwin gets one on a socket this script opens in that range.
 
-Usage: desktops.py TAMBOREL SHOT_DIR [DESKTOP[@SCALE]...]. The screens the
-checks judged are kept in SHOT_DIR as DESKTOP-SCALE-STEP.png, beside the logs.
-TAMBOREL_TEST_DISPLAYS=FIRST-LAST picks the X displays it may use.
+Usage: desktops.py TAMBOREL SHOT_DIR [DESKTOP[@PERCENT]...]. The screens the
+checks judged are kept in SHOT_DIR as DESKTOP-PERCENT-STEP.png, beside the
+logs. TAMBOREL_TEST_DISPLAYS=FIRST-LAST picks the X displays it may use.
 """
 
 import json
@@ -44,6 +48,7 @@ import traceback
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+import dbusclient  # noqa: E402
 import walkthrough as w  # noqa: E402
 import wlinput  # noqa: E402
 from walkthrough import CheckFailed, FittedBoard, ok  # noqa: E402
@@ -52,7 +57,27 @@ SCREEN = (1366, 768)
 BOARD_W, BOARD_H = w.BOARD_SIZE
 CLOSE_S = 2.0  # a close ends the program within this
 # The desktops that came up on the machine this layer was written on (Debian 12).
-CAME_UP_HERE = {"openbox", "kwin_x11", "gnome_x11", "sway", "weston"}
+CAME_UP_HERE = {"openbox", "kwin_x11", "gnome_x11", "sway", "weston", "kwin_wayland",
+                "kwin_xwayland", "gnome_wayland"}
+
+
+# A session bus as a login gives one, that this script, run as root, may also
+# call on when the desktop runs as another user.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>  <!-- the address given replaces it -->
+  <auth>EXTERNAL</auth>
+  <standard_session_servicedirs/>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
 
 class Unavailable(Exception):
@@ -188,6 +213,7 @@ class Desktop:
     kind = "?"
     scales = (1.0, 1.25)
     native_input = True  # pointer and keys can be given from outside
+    can_close = True  # the desktop's own close can be asked for from outside
 
     def __init__(self, game, shots, scale):
         self.game_path, self.shots, self.scale = game, shots, scale
@@ -239,8 +265,12 @@ class Desktop:
 
     def start_bus(self, name, socket_name):
         path = os.path.join(self.runtime_dir, socket_name)
-        self.spawn(name, ["dbus-daemon", "--nofork", "--config-file",
-                          "/usr/share/dbus-1/session.conf", "--address", f"unix:path={path}"],
+        config = os.path.join(self.runtime_dir, "bus.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG)
+        os.chmod(config, 0o644)
+        self.spawn(name, ["dbus-daemon", "--nofork", "--config-file", config,
+                          "--address", f"unix:path={path}"],
                    {**base_env(), "XDG_RUNTIME_DIR": self.runtime_dir}, self.user())
         deadline = time.monotonic() + 5
         while not os.path.exists(path):
@@ -251,7 +281,8 @@ class Desktop:
 
     def session_env(self):
         env = base_env()
-        env.update(XDG_RUNTIME_DIR=self.runtime_dir, DBUS_SESSION_BUS_ADDRESS=self.bus)
+        env.update(XDG_RUNTIME_DIR=self.runtime_dir, DBUS_SESSION_BUS_ADDRESS=self.bus,
+                   HOME=self.runtime_dir)  # settings the desktop writes go with it
         return env
 
     def stop_game(self):
@@ -631,7 +662,7 @@ class Weston(WaylandDesktop):
     kind = "weston"
     scales = (1.0,)  # weston 10 scales outputs by whole numbers only
     needs = ("weston", "weston-screenshooter")
-    native_input = False
+    native_input = can_close = False
 
     def start_compositor(self):
         self.spawn("compositor", ["weston", "--backend=headless-backend.so",
@@ -667,10 +698,331 @@ class Weston(WaylandDesktop):
     click = key = type = close = move
 
 
-DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, Sway, Weston)}
+class KwinWayland(WaylandDesktop):
+    """kwin_wayland on its virtual backend, with an Xwayland on a display of
+    our range; screenshots, the window list and the close through kwin's own
+    D-Bus interfaces, input through its fake-input protocol."""
+
+    kind = "kwin_wayland"
+    needs = ("kwin_wayland", "Xwayland", "xhost")
+    platform = "wayland"
+    dbus = None
+
+    def start_compositor(self):
+        # The installed binary carries a file capability that a container may
+        # not grant, and then cannot be started at all: a copy without it runs.
+        binary = os.path.join(self.runtime_dir, "kwin_wayland")
+        shutil.copyfile(shutil.which("kwin_wayland"), binary)
+        os.chmod(binary, 0o755)
+        listener = self.x_socket()
+        env = self.wl_env()
+        env.pop("WAYLAND_DISPLAY")
+        env.update(KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1", KWIN_WAYLAND_NO_PERMISSION_CHECKS="1",
+                   QT_LOGGING_RULES="kwin_scripting=true")
+        # The virtual output's size is in logical pixels.
+        self.xauthority = os.path.join(self.runtime_dir, "xauthority")
+        with open(self.xauthority, "wb") as f:
+            field = lambda raw: struct.pack(">H", len(raw)) + raw  # noqa: E731
+            f.write(struct.pack(">H", 0xFFFF) + field(b"") + field(str(self.xdisplay).encode())
+                    + field(b"MIT-MAGIC-COOKIE-1") + field(os.urandom(16)))
+        if self.user():
+            os.chown(self.xauthority, self.user().pw_uid, self.user().pw_gid)
+        self.spawn("compositor", [binary, "--virtual", "--width",
+                                  str(round(SCREEN[0] / self.scale)), "--height",
+                                  str(round(SCREEN[1] / self.scale)), "--scale", str(self.scale),
+                                  "--socket",
+                                  self.socket_name, "--xwayland", "--xwayland-fd",
+                                  str(listener.fileno()), "--xwayland-display",
+                                  f":{self.xdisplay}", "--xwayland-xauthority", self.xauthority],
+                   env, self.user(), pass_fds=(listener.fileno(),))
+        listener.close()
+
+    def x_socket(self):
+        """A listening X socket and its lock on a free display of our range."""
+        for n in w.DISPLAYS:
+            if w._display_taken(n):
+                continue
+            try:
+                fd = os.open(f"/tmp/.X{n}-lock", os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+            except FileExistsError:
+                continue
+            os.write(fd, f"{os.getpid():10d}\n".encode())
+            os.close(fd)
+            path = f"/tmp/.X11-unix/X{n}"
+            if os.path.exists(path):
+                os.remove(path)
+            listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            listener.bind(path)
+            os.chmod(path, 0o777)
+            listener.listen(16)
+            self.xdisplay = n
+            return listener
+        raise Unavailable(f"no free X display in :{w.DISPLAYS[0]}..:{w.DISPLAYS[-1]}")
+
+    def ready(self, path):
+        if not os.path.exists(path):
+            return False
+        try:
+            self.dbus = self.dbus or dbusclient.Bus(self.bus)
+            self.dbus.call("org.kde.KWin", "/Scripting", "org.freedesktop.DBus.Peer", "Ping")
+        except (OSError, dbusclient.DBusError):
+            self.dbus = None
+            return False
+        # Its Xwayland lets in what knows the cookie; our X tools come in by
+        # being local, as on a desktop's own X server.
+        env = self.session_env()
+        env.update(DISPLAY=f":{self.xdisplay}", XAUTHORITY=self.xauthority)
+        return subprocess.run(["xhost", "+local:"], env=env, capture_output=True,
+                              timeout=10).returncode == 0
+
+    def down(self):
+        if getattr(self, "dbus", None):
+            self.dbus.close()
+            self.dbus = None
+        super().down()
+        if getattr(self, "xdisplay", None) is not None:
+            for path in (f"/tmp/.X11-unix/X{self.xdisplay}", f"/tmp/.X{self.xdisplay}-lock"):
+                if os.path.exists(path):
+                    os.remove(path)
+            self.xdisplay = None
+
+    def game_env(self):
+        env = self.wl_env()
+        if self.platform == "xcb":
+            env.pop("WAYLAND_DISPLAY")
+            env.update(DISPLAY=f":{self.xdisplay}")
+        env["QT_QPA_PLATFORM"] = self.platform
+        return env
+
+    def script(self, body):
+        """Runs a kwin script; what it prints, line by line."""
+        token = f"tamborel{time.monotonic_ns()}"
+        path = os.path.join(self.runtime_dir, f"{token}.js")
+        with open(path, "w") as f:
+            f.write(body.replace("OUT(", f'print("{token}", '))
+        os.chmod(path, 0o644)
+        log = self.log("compositor")
+        start = os.path.getsize(log)
+        number, = self.dbus.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting",
+                                 "loadScript", "ss", (path, token))
+        try:
+            self.dbus.call("org.kde.KWin", f"/Scripting/Script{number}", "org.kde.kwin.Script",
+                           "run")
+        except dbusclient.DBusError:  # where kwin 5.27 puts it
+            self.dbus.call("org.kde.KWin", f"/{number}", "org.kde.kwin.Script", "run")
+        lines, deadline = [], time.monotonic() + 3
+        while time.monotonic() < deadline:
+            with open(log, errors="replace") as f:
+                f.seek(start)
+                lines = [l.split(token, 1)[1].strip() for l in f.read().splitlines() if token in l]
+            if lines and lines[-1] == "end":
+                break
+            time.sleep(0.02)
+        self.dbus.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
+                       "s", (token,))
+        os.remove(path)
+        return lines[:-1] if lines and lines[-1] == "end" else lines
+
+    def clients(self):
+        found = []
+        for line in self.script("""
+for (const c of workspace.clientList()) {
+    const g = c.bufferGeometry;  // a Wayland window's surface: its client area
+    if (!c.minimized && g)
+        OUT(c.internalId, g.x, g.y, g.width, g.height, c.caption);
+}
+OUT("end");
+"""):
+            wid, x, y, w_, h, *title = line.split(" ")
+            s = self.scale
+            found.append(Win(wid, " ".join(title), round(float(x) * s), round(float(y) * s),
+                             round(float(w_) * s), round(float(h) * s)))
+        return found
+
+    def close(self, win):
+        self.script(f"""
+for (const c of workspace.clientList())
+    if (c.internalId.toString() == "{win.id}") c.closeWindow();
+OUT("end");
+""")
+
+    def screenshot(self):
+        t0 = time.monotonic()
+        r, w_ = os.pipe()
+        try:
+            info, = self.dbus.call("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
+                                   "org.kde.KWin.ScreenShot2", "CaptureWorkspace", "a{sv}h",
+                                   ({"native-resolution": ("b", True)}, 0), fds=(w_,))
+            os.close(w_)
+            w_ = None
+            data = bytearray()
+            while True:
+                chunk = os.read(r, 1 << 20)
+                if not chunk:
+                    break
+                data += chunk
+        finally:
+            os.close(r)
+            if w_ is not None:
+                os.close(w_)
+        width, height, stride = info["width"], info["height"], info["stride"]
+        rows = b"".join(bytes(data[y * stride:y * stride + width * 4]) for y in range(height))
+        # QImage's 32-bit formats lie in memory as B, G, R, A: the layout of an X grab.
+        return w.Shot(0, 0, width, height, rows, (t0 + time.monotonic()) / 2)
+
+    # kwin offers its fake-input protocol to no client here, whatever
+    # KWIN_WAYLAND_NO_PERMISSION_CHECKS says: a native window takes no input
+    # from outside. Through Xwayland, XTEST reaches X clients.
+    native_input = False
+
+    def move(self, x, y):
+        raise NotChecked("kwin takes no injected input for a Wayland window")
+
+    click = key = type = move
+
+
+class KwinXwayland(KwinWayland):
+    """The same kwin, the game on Qt's xcb plugin through its Xwayland, driven
+    by xdotool there; X coordinates are kwin's logical ones."""
+
+    kind = "kwin_xwayland"
+    platform = "xcb"
+    native_input = True
+
+    def clients(self):
+        # X clients' client areas from Xwayland itself, in kwin's logical pixels.
+        if getattr(self, "x", None) is None:
+            self.x = XClient(self.xdisplay)
+        return [Win(c.id, c.title, round(c.x * self.scale), round(c.y * self.scale),
+                    round(c.w * self.scale), round(c.h * self.scale)) for c in self.x.clients()]
+
+    def close(self, win):
+        env = self.session_env()
+        env["DISPLAY"] = f":{self.xdisplay}"
+        subprocess.run(["wmctrl", "-i", "-c", hex(win.id)], env=env, check=True, timeout=10)
+
+    def down(self):
+        if getattr(self, "x", None):
+            self.x.close()
+            self.x = None
+        super().down()
+
+    def xdo(self, *args):
+        env = self.session_env()
+        env["DISPLAY"] = f":{self.xdisplay}"
+        subprocess.run(["xdotool", *map(str, args)], env=env, check=True, timeout=10,
+                       stdout=subprocess.DEVNULL)
+
+    def move(self, x, y):
+        self.xdo("mousemove", round(x / self.scale), round(y / self.scale))
+        time.sleep(0.05)
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        self.xdo("click", button)
+
+    def key(self, *names):
+        self.xdo("key", "--delay", 30, *names)
+
+    def type(self, text):
+        self.xdo("type", text)
+
+
+class GnomeWayland(WaylandDesktop):
+    """GNOME's shell as a headless Wayland compositor, without Xwayland (it
+    would take an X display outside our range). Screenshots through the
+    shell's own interface, which lets in a caller that owns the name of
+    GNOME's screenshot tool."""
+
+    kind = "gnome_wayland"
+    scales = (1.0,)  # a fractional scale there needs mutter's experimental settings
+    needs = ("gnome-shell",)
+    native_input = can_close = False
+    dbus = None
+
+    def start_compositor(self):
+        env = self.wl_env()
+        env.pop("WAYLAND_DISPLAY")
+        env.update(GSETTINGS_BACKEND="memory",
+                   DBUS_SYSTEM_BUS_ADDRESS=self.start_bus("system-bus", "system_bus_socket"))
+        self.spawn("compositor", ["gnome-shell", "--headless", "--wayland", "--no-x11",
+                                  "--virtual-monitor", f"{SCREEN[0]}x{SCREEN[1]}",
+                                  "--wayland-display", self.socket_name], env, self.user())
+
+    def ready(self, path):
+        if not os.path.exists(path):
+            return False
+        try:
+            self.dbus = self.dbus or dbusclient.Bus(self.bus)
+            self.dbus.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus", "RequestName", "su",
+                           ("org.gnome.Screenshot", 4))
+            self.screenshot()
+            return True
+        except (OSError, RuntimeError):
+            return False
+
+    def down(self):
+        if self.dbus:
+            self.dbus.close()
+            self.dbus = None
+        super().down()
+
+    def clients(self):
+        raise NotChecked("the shell lists its windows to no outside client")
+
+    def screenshot(self):
+        path = os.path.join(self.runtime_dir, "shot.png")
+        t0 = time.monotonic()
+        done, written = self.dbus.call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                                       "org.gnome.Shell.Screenshot", "Screenshot", "bbs",
+                                       (False, False, path))
+        if not done:
+            raise RuntimeError("the shell took no screenshot")
+        with open(written, "rb") as f:
+            shot = read_png(f.read(), (t0 + time.monotonic()) / 2)
+        os.remove(written)
+        return shot
+
+    def move(self, x, y):
+        raise NotChecked("the shell takes no injected input from outside")
+
+    click = key = type = close = move
+
+
+def gnome_overview(d):
+    """The shell opens in its overview and nothing from outside can leave it:
+    the board is seen there, as a thumbnail with the toolkit's own title bar."""
+    launched = d.launch()
+    time.sleep(w.HANDOVER_S + 2)
+    shot = d.grab()
+    d.keep("overview", shot)
+    board = board_on_screen(shot)
+    if not board:
+        d.fail("overview-board", "no board in the shell's overview")
+    # The title bar the toolkit draws: a light band right above the bricks.
+    above = [shot.rgb(board.x + x, board.y - 8) for x in range(20, 300, 20)]
+    if not all(min(c) >= 200 for c in above):
+        d.fail_on("overview-title-bar", f"no light title bar above the board: {above[:3]}")
+    else:
+        ok(f"{d.label} overview", f"the board {time.monotonic() - launched:.2f} s after the "
+           f"start, at +{board.x}+{board.y} in the overview, under a title bar of the "
+           "toolkit's own")
+    raise NotChecked("the shell stays in its overview, which no outside input can leave: "
+                     "placement, the whole board, the prompt, the menu and the close not "
+                     "checked")
+
+
+DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, Sway, Weston, KwinWayland,
+                                KwinXwayland, GnomeWayland)}
 
 
 # ---------------------------------------------------------------- what is checked
+
+
+def is_ours(c):
+    # kwin tells windows of one caption apart by a suffix: "Tamborel <2>".
+    return c.title == "Tamborel" or c.title.startswith("Tamborel <")
 
 
 def board_on_screen(shot):
@@ -690,9 +1042,17 @@ def board_on_screen(shot):
 
 
 def find_board(d, check, timeout):
-    """The board's client: titled Tamborel and wider than the splash."""
-    return d.window(check, lambda c: c.title == "Tamborel" and c.w > 560 * d.scale, timeout,
-                    "showing the board")
+    """The board's client: titled Tamborel and wider than the splash, once its
+    place holds still (a tiling desktop frames a new window a moment later)."""
+    win = d.window(check, lambda c: is_ours(c) and c.w > 560 * d.scale, timeout,
+                   "showing the board")
+    for _ in range(20):
+        time.sleep(0.15)
+        now = next((c for c in d.clients() if c.id == win.id), win)
+        if (now.x, now.y, now.w, now.h) == (win.x, win.y, win.w, win.h):
+            break
+        win = now
+    return win
 
 
 def reddish(rgb):
@@ -749,9 +1109,14 @@ def whole_board(d, shot, win, in_play=False):
         return problems + ["no red line over the status strip"]
     f, _ = found
     b = FittedBoard(d, win, f)
+    if win.x + BOARD_W * f > shot.w + 1.5 or win.y + BOARD_H * f > shot.h + 1.5 \
+            or win.x < 0 or win.y < 0:
+        problems.append(f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}"
+                        f"+{win.x}+{win.y}) is cut by the screen's edge")
+        return problems
     if BOARD_H * f > win.h + 1.5 or BOARD_W * f > win.w + 1.5:
         problems.append(f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}) is cut by its "
-                        f"{win.w}x{win.h} client or the screen's edge")
+                        f"{win.w}x{win.h} client")
         return problems
     if not in_play:
         problems += look_problems(b, shot)
@@ -805,7 +1170,7 @@ def splash_and_board(d, check):
     """The splash, a click on its frame, the board whole; (board window, board)."""
     launched = d.launch()
     if d.native_input:
-        splash = d.window(f"{check}-splash", lambda c: c.title == "Tamborel"
+        splash = d.window(f"{check}-splash", lambda c: is_ours(c)
                           and c.w < 560 * d.scale and c.w > 300 * d.scale, 20)
         ok(f"{d.label} {check}-splash", f"{splash} after {time.monotonic() - launched:.2f} s")
         time.sleep(0.3)  # its first frame
@@ -820,11 +1185,13 @@ def splash_and_board(d, check):
         ok(f"{d.label} {check}-handover", f"{win} {time.monotonic() - clicked:.2f} s after "
            "the click on the splash frame")
     else:
-        time.sleep(w.HANDOVER_S + 2)  # the countdown hands over
-        win = d.wait_for(f"{check}-board", lambda: board_on_screen(d.grab()), 5,
-                         "showing the board")
-        ok(f"{d.label} {check}-handover", f"{time.monotonic() - launched:.2f} s after the "
-           f"start, found on the screen at +{win.x}+{win.y}")
+        try:  # the countdown hands over
+            win = find_board(d, f"{check}-board", w.HANDOVER_S + 3)
+        except NotChecked:
+            win = d.wait_for(f"{check}-board", lambda: board_on_screen(d.grab()),
+                             w.HANDOVER_S + 3, "showing the board")
+        ok(f"{d.label} {check}-handover", f"{win} {time.monotonic() - launched:.2f} s after "
+           "the start")
 
     def drawn():
         shot = d.grab()
@@ -848,8 +1215,14 @@ def run_a(d):
     """Board, menu, a serve by Space, the prompt, steering, the close."""
     win, b = splash_and_board(d, "a")
     if not d.native_input:
-        raise NotChecked(f"{d.kind} takes no injected input: the menu, prompt, steering "
-                         "and close not checked")
+        if d.can_close:
+            closed = time.monotonic()
+            d.close(win)
+            d.exit_within("a-close", CLOSE_S)
+            ok(f"{d.label} a-close", f"status 0, {time.monotonic() - closed:.2f} s after the "
+               "close")
+        raise NotChecked(f"{d.kind} takes no injected input: the menu, prompt and steering"
+                         + ("" if d.can_close else " and the close") + " not checked")
     before = d.grab()
     at = b.at(300, 400)
     d.click(*at, 3)
@@ -861,7 +1234,7 @@ def run_a(d):
     d.wait_for("a-menu-gone", lambda: not menu_shown(before, d.grab(), at, d.scale), 3, "gone")
 
     d.key("space")  # the paddle has the focus
-    box = d.window("a-prompt", lambda c: c.title == "Tamborel" and c.id != win.id, 5,
+    box = d.window("a-prompt", lambda c: is_ours(c) and c.id != win.id, 5,
                    "showing the prompt after Space")
     d.grab()
     d.keep("a-prompt")
@@ -898,7 +1271,7 @@ def run_b(d):
                          "not checked")
     win, b = splash_and_board(d, "b")
     b.press_paddle()
-    box = d.window("b-prompt", lambda c: c.title == "Tamborel" and c.id != win.id, 5,
+    box = d.window("b-prompt", lambda c: is_ours(c) and c.id != win.id, 5,
                    "showing the prompt after a click")
     ok(f"{d.label} b-prompt", f"{box} after a click on the paddle")
     closed = time.monotonic()
@@ -926,7 +1299,7 @@ def run_b(d):
 def walk(d):
     """Both runs on one desktop; (failed, lines of what was not checked)."""
     notes = []
-    for run in (run_a, run_b):
+    for run in ((gnome_overview,) if isinstance(d, GnomeWayland) else (run_a, run_b)):
         try:
             run(d)
         except NotChecked as e:

@@ -152,3 +152,4 @@ if __name__ == "__main__":  # by hand: wlinput.py SOCKET X Y [BUTTON]
     import sys
     v = VirtualInput(sys.argv[1], int(os.environ.get("W", 1366)), int(os.environ.get("H", 768)))
     v.click(int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]) if len(sys.argv) > 4 else 1)
+
