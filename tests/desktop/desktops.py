@@ -1180,7 +1180,7 @@ def splash_and_board(d, check):
         try:
             win = find_board(d, f"{check}-handover-on-click", 3)
         except CheckFailed as e:
-            d.fail_on(e.check, f"{e}; the board waits for the countdown")
+            d.fail_on(e.check, f"{str(e).split(': ', 1)[1]}; the board waits for the countdown")
             win = find_board(d, f"{check}-board", w.HANDOVER_S + 2)
         ok(f"{d.label} {check}-handover", f"{win} {time.monotonic() - clicked:.2f} s after "
            "the click on the splash frame")
