@@ -50,6 +50,8 @@ class Writer:
         self.pad(ALIGN[c])
         if c in "bihu":
             self.buf += struct.pack("<i" if c == "i" else "<I", int(value))
+        elif c == "d":
+            self.buf += struct.pack("<d", float(value))
         elif c == "y":
             self.buf += bytes([value])
         elif c in "so":

@@ -118,9 +118,16 @@ def read_ppm(raw, when):
 
 
 def read_png(raw, when):
-    """An 8-bit RGB or RGBA PNG, as screenshot tools write them."""
+    """An 8-bit RGB or RGBA PNG, as screenshot tools write them: through
+    ImageMagick where it is installed, since the filters undone in Python take
+    seconds for a screen."""
     if raw[:8] != b"\x89PNG\r\n\x1a\n":
         raise RuntimeError("not a PNG")
+    if shutil.which("convert"):
+        r = subprocess.run(["convert", "png:-", "-depth", "8", "ppm:-"], input=raw,
+                           capture_output=True, timeout=30)
+        if r.returncode == 0:
+            return read_ppm(r.stdout, when)
     pos, idat, head = 8, [], None
     while pos < len(raw):
         n, kind = struct.unpack_from(">I4s", raw, pos)
@@ -214,6 +221,7 @@ class Desktop:
     scales = (1.0, 1.25)
     native_input = True  # pointer and keys can be given from outside
     can_close = True  # the desktop's own close can be asked for from outside
+    places_known = True  # the window list tells where each window is
 
     def __init__(self, game, shots, scale):
         self.game_path, self.shots, self.scale = game, shots, scale
@@ -930,15 +938,18 @@ class KwinXwayland(KwinWayland):
 
 class GnomeWayland(WaylandDesktop):
     """GNOME's shell as a headless Wayland compositor, without Xwayland (it
-    would take an X display outside our range). Screenshots through the
-    shell's own interface, which lets in a caller that owns the name of
-    GNOME's screenshot tool."""
+    would take an X display outside our range). Screenshots and the window
+    list through the shell's own interfaces, which let in a caller that owns
+    the name of GNOME's screenshot tool or of its portal; input through
+    mutter's remote-desktop interface."""
 
     kind = "gnome_wayland"
     scales = (1.0,)  # a fractional scale there needs mutter's experimental settings
     needs = ("gnome-shell",)
-    native_input = can_close = False
+    places_known = False
     dbus = None
+    KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "space": 0x20}
+    BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}
 
     def start_compositor(self):
         env = self.wl_env()
@@ -954,13 +965,28 @@ class GnomeWayland(WaylandDesktop):
             return False
         try:
             self.dbus = self.dbus or dbusclient.Bus(self.bus)
-            self.dbus.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                           "org.freedesktop.DBus", "RequestName", "su",
-                           ("org.gnome.Screenshot", 4))
+            for name in ("org.gnome.Screenshot", "org.freedesktop.impl.portal.desktop.gnome"):
+                self.dbus.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "RequestName", "su", (name, 4))
             self.screenshot()
             return True
         except (OSError, RuntimeError):
             return False
+
+    def up(self):
+        super().up()
+        self.session, = self.dbus.call("org.gnome.Mutter.RemoteDesktop",
+                                       "/org/gnome/Mutter/RemoteDesktop",
+                                       "org.gnome.Mutter.RemoteDesktop", "CreateSession")
+        self.remote("Start")
+        self.pointer = None
+        time.sleep(1)
+        self.key("Escape")  # out of the overview the shell opens in
+        time.sleep(1)
+
+    def remote(self, method, sig="", args=()):
+        return self.dbus.call("org.gnome.Mutter.RemoteDesktop", self.session,
+                              "org.gnome.Mutter.RemoteDesktop.Session", method, sig, args)
 
     def down(self):
         if self.dbus:
@@ -969,7 +995,21 @@ class GnomeWayland(WaylandDesktop):
         super().down()
 
     def clients(self):
-        raise NotChecked("the shell lists its windows to no outside client")
+        """The shell's windows with their sizes; it tells no places, so the
+        board's is read off the screen, and the rest sit at 0, 0."""
+        windows, = self.dbus.call("org.gnome.Shell.Introspect", "/org/gnome/Shell/Introspect",
+                                  "org.gnome.Shell.Introspect", "GetWindows")
+        found = []
+        for wid, props in windows.items():
+            if props.get("is-hidden"):
+                continue
+            x = y = 0
+            if props["width"] > 560:
+                board = board_on_screen(self.grab())
+                if board:
+                    x, y = board.x, board.y
+            found.append(Win(wid, props.get("title", ""), x, y, props["width"], props["height"]))
+        return found
 
     def screenshot(self):
         path = os.path.join(self.runtime_dir, "shot.png")
@@ -985,32 +1025,38 @@ class GnomeWayland(WaylandDesktop):
         return shot
 
     def move(self, x, y):
-        raise NotChecked("the shell takes no injected input from outside")
+        # Relative motion alone needs no screen cast: into the bottom-right
+        # corner once, where the shell stops the pointer (the top-left one
+        # opens its overview), then by differences.
+        if self.pointer is None:
+            self.remote("NotifyPointerMotionRelative", "dd", (4 * SCREEN[0], 4 * SCREEN[1]))
+            self.pointer = (SCREEN[0] - 1, SCREEN[1] - 1)
+        self.remote("NotifyPointerMotionRelative", "dd",
+                    (x - self.pointer[0], y - self.pointer[1]))
+        self.pointer = (x, y)
+        time.sleep(0.05)
 
-    click = key = type = close = move
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        for pressed in (True, False):
+            self.remote("NotifyPointerButton", "ib", (self.BUTTONS[button], pressed))
+            time.sleep(0.03)
 
+    def key(self, *names):
+        for name in names:
+            for pressed in (True, False):
+                self.remote("NotifyKeyboardKeysym", "ub",
+                            (self.KEYSYMS.get(name) or ord(name), pressed))
+                time.sleep(0.03)
 
-def gnome_overview(d):
-    """The shell opens in its overview and nothing from outside can leave it:
-    the board is seen there, as a thumbnail with the toolkit's own title bar."""
-    launched = d.launch()
-    time.sleep(w.HANDOVER_S + 2)
-    shot = d.grab()
-    d.keep("overview", shot)
-    board = board_on_screen(shot)
-    if not board:
-        d.fail("overview-board", "no board in the shell's overview")
-    # The title bar the toolkit draws: a light band right above the bricks.
-    above = [shot.rgb(board.x + x, board.y - 8) for x in range(20, 300, 20)]
-    if not all(min(c) >= 200 for c in above):
-        d.fail_on("overview-title-bar", f"no light title bar above the board: {above[:3]}")
-    else:
-        ok(f"{d.label} overview", f"the board {time.monotonic() - launched:.2f} s after the "
-           f"start, at +{board.x}+{board.y} in the overview, under a title bar of the "
-           "toolkit's own")
-    raise NotChecked("the shell stays in its overview, which no outside input can leave: "
-                     "placement, the whole board, the prompt, the menu and the close not "
-                     "checked")
+    def type(self, text):
+        self.key(*text)
+
+    def close(self, win):
+        # The shell draws no title bar for a Wayland window: the close a player
+        # has is the button in the one Qt draws, at the right end above the board.
+        board = board_on_screen(self.grab())
+        self.click(board.x + w.BOARD_SIZE[0] - 13, board.y - 15)
 
 
 DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, Sway, Weston, KwinWayland,
@@ -1169,7 +1215,7 @@ def menu_shown(before, after, near, scale):
 def splash_and_board(d, check):
     """The splash, a click on its frame, the board whole; (board window, board)."""
     launched = d.launch()
-    if d.native_input:
+    if d.native_input and d.places_known:
         splash = d.window(f"{check}-splash", lambda c: is_ours(c)
                           and c.w < 560 * d.scale and c.w > 300 * d.scale, 20)
         ok(f"{d.label} {check}-splash", f"{splash} after {time.monotonic() - launched:.2f} s")
@@ -1299,7 +1345,7 @@ def run_b(d):
 def walk(d):
     """Both runs on one desktop; (failed, lines of what was not checked)."""
     notes = []
-    for run in ((gnome_overview,) if isinstance(d, GnomeWayland) else (run_a, run_b)):
+    for run in (run_a, run_b):
         try:
             run(d)
         except NotChecked as e:
