@@ -1212,6 +1212,21 @@ def menu_shown(before, after, near, scale):
     return (left, top, right - left + 1, bottom - top + 1), bands
 
 
+def prompt_drawn(d, check, box):
+    """Waits until the listed prompt is on the screen (a desktop may fade a new
+    window in): most of its area the dialog's neutral grey, not the board."""
+    if not d.places_known:
+        d.grab()
+        return
+
+    def grey(shot):
+        points = [(box.x + box.w * i // 10, box.y + box.h * j // 10)
+                  for i in range(1, 10) for j in range(1, 10)]
+        inside = [shot.rgb(*p) for p in points if 0 <= p[0] < shot.w and 0 <= p[1] < shot.h]
+        return sum(min(c) >= 200 and max(c) - min(c) <= 8 for c in inside) > len(points) // 2
+    d.wait_for(check, lambda: grey(d.grab()), 3, "drawn on the screen")
+
+
 def splash_and_board(d, check):
     """The splash, a click on its frame, the board whole; (board window, board)."""
     launched = d.launch()
@@ -1282,7 +1297,7 @@ def run_a(d):
     d.key("space")  # the paddle has the focus
     box = d.window("a-prompt", lambda c: is_ours(c) and c.id != win.id, 5,
                    "showing the prompt after Space")
-    d.grab()
+    prompt_drawn(d, "a-prompt", box)
     d.keep("a-prompt")
     ok(f"{d.label} a-prompt", f"{box} after Space")
     d.type("m")
@@ -1319,6 +1334,7 @@ def run_b(d):
     b.press_paddle()
     box = d.window("b-prompt", lambda c: is_ours(c) and c.id != win.id, 5,
                    "showing the prompt after a click")
+    prompt_drawn(d, "b-prompt", box)
     ok(f"{d.label} b-prompt", f"{box} after a click on the paddle")
     closed = time.monotonic()
     d.close(win)
