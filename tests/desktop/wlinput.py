@@ -140,14 +140,6 @@ class VirtualInput:
             time.sleep(delay)
 
 
-def available(path):
-    try:
-        VirtualInput(path, 1, 1).close()
-        return True
-    except (OSError, WaylandError):
-        return False
-
-
 if __name__ == "__main__":  # by hand: wlinput.py SOCKET X Y [BUTTON]
     import sys
     v = VirtualInput(sys.argv[1], int(os.environ.get("W", 1366)), int(os.environ.get("H", 768)))
