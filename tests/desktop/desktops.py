@@ -1090,8 +1090,12 @@ def board_on_screen(shot):
 def find_board(d, check, timeout):
     """The board's client: titled Tamborel and wider than the splash, once its
     place holds still (a tiling desktop frames a new window a moment later)."""
-    win = d.window(check, lambda c: is_ours(c) and c.w > 560 * d.scale, timeout,
-                   "showing the board")
+    return settled(d, d.window(check, lambda c: is_ours(c) and c.w > 560 * d.scale, timeout,
+                               "showing the board"))
+
+
+def settled(d, win):
+    """The window once its place holds still for a moment."""
     for _ in range(20):
         time.sleep(0.15)
         now = next((c for c in d.clients() if c.id == win.id), win)
@@ -1233,7 +1237,10 @@ def splash_and_board(d, check):
     if d.native_input and d.places_known:
         splash = d.window(f"{check}-splash", lambda c: is_ours(c)
                           and c.w < 560 * d.scale and c.w > 300 * d.scale, 20)
-        ok(f"{d.label} {check}-splash", f"{splash} after {time.monotonic() - launched:.2f} s")
+        seen = time.monotonic()
+        # GNOME's shell moves a new window below its top bar a moment later.
+        splash = settled(d, splash)
+        ok(f"{d.label} {check}-splash", f"{splash} after {seen - launched:.2f} s")
         time.sleep(0.3)  # its first frame
         # The frame's own surface, between the logo and the rights notice.
         clicked = time.monotonic()
