@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize bench package dist clean
+.PHONY: all deps configure build run test test-desktops test-sanitize bench package dist clean
 
 all: build
 
@@ -28,7 +28,13 @@ run: configure
 # clang-tidy gates.
 test: build package
 	@scripts/install-deps check
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE desktop
+
+# The game on real desktops brought up headless (kwin, openbox, GNOME's shell,
+# sway, weston): a few minutes, so apart from make test; one desktop at a time.
+test-desktops: build
+	@scripts/install-deps desktop
+	cd $(BUILD) && ctest --output-on-failure -L desktop
 
 # The core, board and splash with their tests under ASan and UBSan.
 test-sanitize: deps
