@@ -93,6 +93,16 @@ void checkEnvironment() {
             !S_ISSOCK(bus.st_mode))
             qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     }
+    const QString order =
+        platformOrder(env("QT_QPA_PLATFORM"), env("XDG_SESSION_TYPE"), env("DISPLAY"));
+    if (!order.isEmpty()) qputenv("QT_QPA_PLATFORM", order.toLatin1());
+}
+
+QString platformOrder(const QString& platform, const QString& sessionType, const QString& display) {
+    if (!platform.isEmpty() || sessionType != QLatin1String("wayland") || display.isEmpty())
+        return {};
+    // Wayland stays the fallback, for a session whose Xwayland has gone.
+    return QStringLiteral("xcb;wayland");
 }
 
 char* programName(int argc, char** argv) {

@@ -13,8 +13,16 @@ void reopenStandardDescriptors();
 
 // Drops what in the toolkit's environment would break the game, with a
 // one-line warning: a scale factor, global or a screen's, out of range. Keeps
-// the session bus from being started for the game where there is none.
+// the session bus from being started for the game where there is none, and
+// picks the platform Qt tries first where the player has not (platformOrder).
 void checkEnvironment();
+
+// The platforms for Qt to try, in order, given the player's QT_QPA_PLATFORM,
+// XDG_SESSION_TYPE and DISPLAY; empty to leave Qt's own choice. In a Wayland
+// session with Xwayland, X first: there the desktop tells the game its panels
+// and its frame, places the board and keeps dialogs over it, which a Wayland
+// compositor does not. Called by checkEnvironment, and its tests.
+QString platformOrder(const QString& platform, const QString& sessionType, const QString& display);
 
 // Whether a scale factor read from the environment, times another, is one the
 // game can be drawn at (0.1 to 10). Called by checkEnvironment, and its tests.

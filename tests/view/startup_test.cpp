@@ -1,11 +1,13 @@
-// The scale variables as the start-up check reads them: what Qt would take,
-// and whether the game can be drawn at it. No application, no display.
+// The variables as the start-up check reads them: what Qt would take, whether
+// the game can be drawn at it, the platform tried first. No application, no
+// display.
 #include <gtest/gtest.h>
 
 #include "host/qt/hygiene.h"
 
 namespace {
 
+using host::qt::platformOrder;
 using host::qt::scaleUsable;
 using host::qt::screenScalesUsable;
 
@@ -65,6 +67,29 @@ TEST(ScreenScaleFactors, EachEntryOfEachForm) {
     for (const Case& c : cases)
         EXPECT_EQ(screenScalesUsable(QString::fromLatin1(c.value), c.global), c.usable)
             << '"' << c.value << "\" with a global factor of " << c.global;
+}
+
+TEST(PlatformOrder, XFirstInAWaylandSessionWithXwayland) {
+    struct Order {
+        const char *platform, *session, *display, *order;
+    };
+    const Order cases[] = {
+        {"", "wayland", ":0", "xcb;wayland"},
+        // The player's own choice stands.
+        {"wayland", "wayland", ":0", ""},
+        {"xcb", "wayland", ":0", ""},
+        // No Xwayland, or no Wayland session: Qt's own choice.
+        {"", "wayland", "", ""},
+        {"", "x11", ":0", ""},
+        {"", "", ":0", ""},
+        {"", "tty", "", ""},
+    };
+    for (const Order& c : cases)
+        EXPECT_EQ(platformOrder(QString::fromLatin1(c.platform), QString::fromLatin1(c.session),
+                                QString::fromLatin1(c.display)),
+                  QString::fromLatin1(c.order))
+            << "QT_QPA_PLATFORM=" << c.platform << " XDG_SESSION_TYPE=" << c.session
+            << " DISPLAY=" << c.display;
 }
 
 }  // namespace
