@@ -53,7 +53,9 @@ protected:
 
 private:
     QMargins edgeMargins() const { return {m_edge, m_edge, m_edge, m_edge}; }
-    // The fit's: the form is drawn at `scale` from now on.
+    // Called by m_fit with the scale that fits, whenever it places the window
+    // or the window's size changes: a new scale lays the children out again
+    // and repaints.
     void drawAt(double scale);
     void createChildren();
     void placeChild(const Control& control, ControlWidget& widget);
@@ -68,7 +70,7 @@ private:
     FormSurface m_surface;
     std::vector<std::pair<const Control*, ControlWidget*>> m_children;
     WindowFit m_fit;
-    bool m_shownOnce = false;
+    bool m_shownOnce = false;  // the first show gives the keyboard focus
 };
 
 }  // namespace host::qt
