@@ -24,10 +24,6 @@ FormSurface::FormSurface(const QWidget& window, const Form& form, int edge)
     if (!form.Picture.empty()) m_picture = takePicture(fromUtf8(form.Picture));
 }
 
-bool FormSurface::paints(const Control& c) {
-    return c.kind() == Kind::Shape || c.kind() == Kind::Line;
-}
-
 QPointF FormSurface::toPixels(const TwipsScale& twips, float x, float y) const {
     return twips.toPixels(x, y) + m_origin;
 }

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include "host/controls.h"
 #include "host/form.h"
 
 class QWidget;
@@ -26,7 +27,9 @@ public:
 
     // Whether the form paints `control` itself: timers and menus have no
     // pixels, and the controls with a widget of their own paint themselves.
-    static bool paints(const Control& control);
+    static bool paints(const Control& control) {
+        return control.kind() == Kind::Shape || control.kind() == Kind::Line;
+    }
     // The pixels of the window that `control` may touch when the form is
     // drawn at `twips`, with a margin for antialiasing, in whole device pixels.
     QRect area(const Control& control, const TwipsScale& twips) const;
