@@ -1,30 +1,30 @@
 #pragma once
 
 #include <QMargins>
-#include <QPixmap>
 #include <QWidget>
 
 #include <utility>
 #include <vector>
 
+#include "formsurface.h"
 #include "host/form.h"
 #include "twips.h"
+#include "windowfit.h"
 
 namespace host {
 class Host;
 }
 
-class QScreen;
-
 namespace host::qt {
 
 class ControlWidget;
 
-// One form on screen, made by QtPlatform on the form's first show: a QWidget
-// that is placed and scaled to fit the screen, paints the background picture
-// and the shapes and lines, and turns pointer events over its own surface into
-// the form's handler calls. The controls that take their own mouse events get
-// child widgets (ControlWidget), so events over those never reach the form.
+// One form on screen, made by QtPlatform on the form's first show: the QWidget
+// that shows the form's changes and passes the pointer and the close back to
+// it. The controls that take their own mouse events get child widgets
+// (ControlWidget), so events over those never reach the form; the rest of the
+// form is its surface (FormSurface), and its place and scale are the fit's
+// (WindowFit).
 class FormWidget : public QWidget, public FormView {
 public:
     FormWidget(Form& form, Host& host);
@@ -53,45 +53,24 @@ protected:
 
 private:
     QMargins edgeMargins() const { return {m_edge, m_edge, m_edge, m_edge}; }
-    enum class Placing { Opening, Framed, ScreenChanged };
-    // Chooses the scale and the place on the screen for a window frame of
-    // `frame`, and lays the form out at that scale: when the window is built,
-    // when its frame becomes known, and when its screen changes. A window that
-    // no longer fits its screen is placed again as at start; one that does
-    // keeps its place, and its size if the frame or another program set it.
-    void place(QMargins frame, Placing why);
-    // Draws the form at the scale that fits the window's present size.
-    void fitToWindow();
-    // From the first show on, a change of the window's screen, or of that
-    // screen's size or free area, places the window again.
-    void watchScreens();
-    void watchScreen(QScreen* screen);
-    // Once the window is mapped, a window manager's frame may turn out not to
-    // fit where the window was put without it.
-    void checkFrame();
+    // Called by m_fit with the scale that fits, whenever it places the window
+    // or the window's size changes: a new scale lays the children out again
+    // and repaints.
+    void drawAt(double scale);
     void createChildren();
     void placeChild(const Control& control, ControlWidget& widget);
     ControlWidget* childFor(const Control& control) const;
     void repaintArea(const Control& control);
-    QRect paintArea(const Control& control) const;
-    QPointF toPixels(float x, float y) const;
-    const QPixmap& scaledPicture();
 
     Form& m_form;
     Host& m_host;
+    const int m_edge;       // the edge a frameless dialog draws round its client
+    const QPoint m_origin;  // the client's top-left in the window
     TwipsScale m_twips;     // the scale the form is drawn at
-    double m_fitScale = 1;  // the scale chosen for its screen
-    int m_edge = 0;         // the edge a frameless dialog draws round its client
-    QPoint m_origin;        // the client's top-left in the window
-    QMargins m_frame;       // the window manager's frame the placement allowed for
-    QSize m_placedSize;     // the size the placement last gave the window
-    QPixmap m_picture;
-    QPixmap m_scaled;  // m_picture at the form's scale and the screen's pixel ratio
+    FormSurface m_surface;
     std::vector<std::pair<const Control*, ControlWidget*>> m_children;
-    std::vector<QMetaObject::Connection> m_screenWatch;
-    bool m_watching = false;
-    bool m_shownOnce = false;
-    bool m_paintedOnce = false;
+    WindowFit m_fit;
+    bool m_shownOnce = false;  // the first show gives the keyboard focus
 };
 
 }  // namespace host::qt

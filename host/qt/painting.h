@@ -9,10 +9,10 @@
 
 namespace host::qt {
 
-// What a form paints itself: its shapes and lines (the controls with no widget
-// of their own), and the raised edge of a title card. The shapes, lines and
-// edge are called by FormWidget's paint event, in the form's creation order;
-// toQColor also by the control widgets for their colours.
+// The pieces a form paints itself, one at a time: a shape or a line (the
+// controls with no widget of their own), the raised edge of a title card and
+// the game's colours. FormSurface's paint calls them in the form's creation
+// order; the control widgets call toQColor for their colours too.
 
 // A colour of the game's, the desktop's own ones taken from `palette`.
 QColor toQColor(const Color& color, const QPalette& palette);
@@ -23,8 +23,8 @@ void paintShape(QPainter& p, const QRectF& box, const Shape& shape, const QPalet
 void paintLine(QPainter& p, QPointF a, QPointF b, const Line& line, const QPalette& palette);
 // `area` (logical pixels of a window) grown to the nearest edges that fall on
 // whole device pixels at `ratio`, so that Qt, which rounds a repaint's area to
-// device pixels, repaints all of it and nothing by halves. FormWidget calls it
-// for every partial repaint.
+// device pixels, repaints all of it and nothing by halves. FormSurface calls
+// it for every partial repaint.
 QRect wholeDevicePixels(const QRect& area, qreal ratio);
 // A raised edge `width` pixels wide just inside `rect`.
 void paintRaisedEdge(QPainter& p, const QRect& rect, int width, const QPalette& palette);

@@ -12,7 +12,7 @@ namespace host::qt {
 inline constexpr double kMinDrawScale = 0.25;
 
 // The largest scale, at most 1, at which a client of `layout` logical pixels
-// (at scale 1) with `frame` round it fits `available`. FormWidget calls it
+// (at scale 1) with `frame` round it fits `available`. WindowFit calls it
 // with the board's layout for every window, so that all are drawn alike.
 double fitScale(QSizeF layout, QMargins frame, QRect available);
 
@@ -21,7 +21,7 @@ QSize scaledSize(QSizeF layout, double scale);
 
 // The scale a client of `layout` logical pixels (at scale 1) is drawn at in a
 // window that gives it `client`: `fit`, the scale chosen for its screen, when
-// that fits; otherwise the largest that fits whole. FormWidget calls it
+// that fits; otherwise the largest that fits whole. WindowFit calls it
 // whenever the window's size changes (a tile, a resize, a new screen).
 double windowScale(QSizeF layout, double fit, QSize client);
 
@@ -33,13 +33,13 @@ QRect toDevice(QRect logical, QPoint origin, double ratio);
 // The part of a screen's `available` area (logical pixels, as Qt rounds them
 // from device pixels) that a window may take so that, rounded back to device
 // pixels by Qt, it stays on the screen: of the device areas that round to
-// `available`, the smallest (a whole multiple taken as exact). FormWidget's
+// `available`, the smallest (a whole multiple taken as exact). WindowFit's
 // placement calls it, then nudges the window with `intoDevice`.
 QRect deviceSafeArea(QRect available, QPoint origin, double ratio);
 
 // `window` (logical) with `frame` round it moved, or failing that made
 // smaller, by the pixel that Qt's rounding may put it past an edge of the
-// device area that `available` stands for. FormWidget's placement calls it last.
+// device area that `available` stands for. WindowFit's placement calls it last.
 QRect intoDevice(QRect window, QMargins frame, QRect available, QPoint origin, double ratio);
 
 // Where a client of `size` opens: its top-left at `at`, or centred when there

@@ -186,10 +186,14 @@ TEST(BoardView, TheBoardFitsTheSpaceItsWindowIsGiven) {
         EXPECT_TRUE(near(at(12960 + 187, 10200 + 187), kRed)) << "third marker";
         EXPECT_TRUE(near(at(13900, 9960), kRed)) << "Line1";
         EXPECT_TRUE(near(at(12480 + 700, 1440 + 360), kGreen)) << "brick 8";
-        // Past the picture (1024 x 768 at the scale): the background colour.
+        // Past the picture (1024 x 768 at the scale, never at the last one's):
+        // the background colour, below it and to its right.
         const QPoint past = (QPointF(1024, 768) * k).toPoint() + QPoint(2, 2);
-        if (past.x() < c.window.width() && past.y() < c.window.height()) {
-            EXPECT_TRUE(near(img.pixelColor(past), QColor(0, 0, 0)));
+        if (past.y() < c.window.height()) {
+            EXPECT_TRUE(near(img.pixelColor(10, past.y()), QColor(0, 0, 0))) << "below";
+        }
+        if (past.x() < c.window.width()) {
+            EXPECT_TRUE(near(img.pixelColor(past.x(), 10), QColor(0, 0, 0))) << "to the right";
         }
         // The pointer over where 5000 twips is drawn steers the paddle to 5000 - 700.
         const int x = static_cast<int>(std::lround(twips.toPixels(5000.0f)));

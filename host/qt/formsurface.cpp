@@ -1,0 +1,74 @@
+#include "formsurface.h"
+
+#include <QWidget>
+
+#include "host/controls.h"
+#include "painting.h"
+#include "pictures.h"
+#include "text.h"
+#include "twips.h"
+
+namespace host::qt {
+
+namespace {
+
+bool shown(const Control& c) {
+    if (c.kind() == Kind::Line) return static_cast<const Line&>(c).Visible;
+    return static_cast<const Visual&>(c).Visible;
+}
+
+}  // namespace
+
+FormSurface::FormSurface(const QWidget& window, const Form& form, int edge)
+    : m_window(window), m_form(form), m_edge(edge), m_origin(edge, edge) {
+    if (!form.Picture.empty()) m_picture = takePicture(fromUtf8(form.Picture));
+}
+
+QPointF FormSurface::toPixels(const TwipsScale& twips, float x, float y) const {
+    return twips.toPixels(x, y) + m_origin;
+}
+
+QRect FormSurface::area(const Control& c, const TwipsScale& twips) const {
+    const QRect r =
+        twips.toPixels(c.bounds()).translated(m_origin).toAlignedRect().adjusted(-1, -1, 2, 2);
+    return wholeDevicePixels(r, m_window.devicePixelRatioF());
+}
+
+const QPixmap& FormSurface::scaledPicture(const TwipsScale& twips) {
+    if (twips.scale() == 1) return m_picture;
+    const qreal ratio = m_window.devicePixelRatioF();
+    if (m_scaled.isNull() || m_scaled.devicePixelRatio() != ratio) {
+        // Scaled once, smoothly, at the screen's own pixels.
+        const QSize size = (QSizeF(m_picture.size()) * twips.scale() * ratio).toSize();
+        m_scaled = m_picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled.setDevicePixelRatio(ratio);
+    }
+    return m_scaled;
+}
+
+void FormSurface::paint(QPainter& p, QRect dirty, const TwipsScale& twips) {
+    const QPalette& palette = m_window.palette();
+    const QPixmap& picture = m_picture.isNull() ? m_picture : scaledPicture(twips);
+    const QRect pictureArea =
+        picture.isNull() ? QRect() : QRect(m_origin, picture.deviceIndependentSize().toSize());
+    // Past the picture, the form's own colour.
+    const QRegion rest = QRegion(dirty) - QRegion(pictureArea);
+    const QColor back = toQColor(m_form.BackColor, palette);
+    for (const QRect& r : rest) p.fillRect(r, back);
+    if (!picture.isNull()) p.drawPixmap(m_origin, picture);
+
+    for (const Control* c : m_form.controls()) {
+        if (!paints(*c) || !shown(*c) || !dirty.intersects(area(*c, twips))) continue;
+        if (c->kind() == Kind::Shape) {
+            const QRectF r = twips.toPixels(c->bounds()).translated(m_origin);
+            paintShape(p, r, static_cast<const Shape&>(*c), palette);
+        } else if (c->kind() == Kind::Line) {
+            const auto& line = static_cast<const Line&>(*c);
+            paintLine(p, toPixels(twips, line.X1, line.Y1), toPixels(twips, line.X2, line.Y2), line,
+                      palette);
+        }
+    }
+    if (m_edge > 0) paintRaisedEdge(p, m_window.rect(), m_edge, palette);
+}
+
+}  // namespace host::qt

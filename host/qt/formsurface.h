@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPainter>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+
+#include "host/controls.h"
+#include "host/form.h"
+
+class QWidget;
+
+namespace host::qt {
+
+class TwipsScale;
+
+// What a form's window paints of the form itself: the background picture, the
+// form's colour past it, the shapes and lines (the controls with no widget of
+// their own) in creation order, and the raised edge a title card draws round
+// its client. Owned by the FormWidget, which paints through it in its paint
+// event and asks it which area a control's change repaints.
+class FormSurface {
+public:
+    // Built with the window: the picture is taken then. `edge` is the width
+    // of the raised edge round the client (0 for none), in logical pixels.
+    FormSurface(const QWidget& window, const Form& form, int edge);
+
+    // Whether the form paints `control` itself: timers and menus have no
+    // pixels, and the controls with a widget of their own paint themselves.
+    static bool paints(const Control& control) {
+        return control.kind() == Kind::Shape || control.kind() == Kind::Line;
+    }
+    // The pixels of the window that `control` may touch when the form is
+    // drawn at `twips`, with a margin for antialiasing, in whole device pixels.
+    QRect area(const Control& control, const TwipsScale& twips) const;
+    // Paints the `dirty` part of the window, the form drawn at `twips`.
+    void paint(QPainter& p, QRect dirty, const TwipsScale& twips);
+    // The form is drawn at another scale: the picture is scaled afresh.
+    void rescaled() { m_scaled = QPixmap(); }
+
+private:
+    QPointF toPixels(const TwipsScale& twips, float x, float y) const;
+    const QPixmap& scaledPicture(const TwipsScale& twips);
+
+    const QWidget& m_window;
+    const Form& m_form;
+    const int m_edge;
+    const QPoint m_origin;  // the client's top-left in the window
+    QPixmap m_picture;
+    QPixmap m_scaled;  // m_picture at the form's scale and the screen's pixel ratio
+};
+
+}  // namespace host::qt

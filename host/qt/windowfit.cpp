@@ -1,0 +1,164 @@
+#include "windowfit.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <optional>
+#include <utility>
+
+#include "placement.h"
+#include "twips.h"
+
+namespace host::qt {
+
+WindowFit::WindowFit(QWidget& window, const Form& form, QMargins edge,
+                     std::function<void(double)> drawAt)
+    : m_window(window), m_form(form), m_edge(edge), m_drawAt(std::move(drawAt)) {}
+
+void WindowFit::open() {
+    place(QMargins(), Placing::Opening);
+}
+
+void WindowFit::place(QMargins frame, Placing why) {
+    m_frame = frame;
+    const bool settled = why != Placing::Opening;
+    const bool manual = m_form.StartUpPosition == StartPosition::Manual;
+    // The layout's place and sizes at the desktop's own scale.
+    const TwipsScale desktop;
+    const QPoint at = desktop.toPixels(m_form.ClientLeft, m_form.ClientTop).toPoint();
+    // At start the screen that holds the layout's place; later the one the
+    // window is on, which may have been changed, resized or taken away.
+    QScreen* screen =
+        settled && m_window.windowHandle() ? m_window.windowHandle()->screen() : nullptr;
+    if (!screen && manual) screen = QGuiApplication::screenAt(at);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;  // every screen gone: placed once one comes back
+    // Qt rounds the screen to logical pixels and the window back to device
+    // ones: the area is the one that, so rounded, stays on the screen.
+    const QPoint origin = screen->geometry().topLeft();
+    const double ratio = screen->devicePixelRatio();
+    const QRect reported = screen->availableGeometry();
+    const QRect available = deviceSafeArea(reported, origin, ratio);
+
+    const auto layout = [&desktop](float w, float h) {
+        return QSizeF(desktop.toPixels(w), desktop.toPixels(h));
+    };
+    const QSizeF own = layout(m_form.ClientWidth, m_form.ClientHeight);
+    const bool fitsOther = m_form.FitClientWidth > 0 && m_form.FitClientHeight > 0;
+    const double scale =
+        fitsOther ? fitScale(layout(m_form.FitClientWidth, m_form.FitClientHeight), {}, available)
+                  : fitScale(own, frame + m_edge, available);
+    const QSize window = scaledSize(own, scale).grownBy(m_edge);
+    // The layout's place where it is on this screen; else where the window is.
+    std::optional<QPoint> anchor;
+    if (manual) {
+        const QPoint clientOrigin(m_edge.left(), m_edge.top());
+        anchor = !settled || screen->geometry().contains(at) ? at - clientOrigin
+                                                             : m_window.geometry().topLeft();
+    }
+    const QRect geometry =
+        intoDevice(placeClient(window, frame, available, anchor), frame, reported, origin, ratio);
+
+    // So that no other program can make it allocate gigabytes.
+    if (m_form.BorderStyle != BorderStyle::FixedDialog)
+        m_window.setMaximumSize(screen->virtualSize().expandedTo(geometry.size()));
+    const bool rescaled = scale != m_fitScale;
+    const bool onScreen = available.contains(m_window.frameGeometry());
+    // Framed where it stands and at the right scale: left where the window
+    // manager, or the player, has it.
+    if (settled && !rescaled && onScreen) return;
+    if (settled && onScreen && (why == Placing::Framed || m_window.size() != m_placedSize)) {
+        // On the screen whole, with a frame that fits round it or a size that
+        // another gave it (a tiling window manager's tile, which no request of
+        // ours would change, or the player's): it keeps that size, and the
+        // scale follows it.
+        m_fitScale = scale;
+        fitToWindow();
+        return;
+    }
+    m_fitScale = scale;
+    if (m_form.BorderStyle == BorderStyle::FixedDialog) m_window.setFixedSize(geometry.size());
+    m_window.setGeometry(geometry);
+    m_placedSize = geometry.size();
+    fitToWindow();
+}
+
+void WindowFit::fitToWindow() {
+    const TwipsScale desktop;
+    const QSizeF own(desktop.toPixels(m_form.ClientWidth), desktop.toPixels(m_form.ClientHeight));
+    m_drawAt(windowScale(own, m_fitScale, m_window.size().shrunkBy(m_edge)));
+}
+
+void WindowFit::checkFrame() {
+    const QWindow* window = m_window.windowHandle();
+    if (!window || !m_window.isVisible()) return;
+    const QMargins frame = window->frameMargins();
+    if (frame != m_frame) place(frame, Placing::Framed);
+}
+
+void WindowFit::shown() {
+    watchScreens();
+    m_shownOnce = true;
+}
+
+void WindowFit::watchScreens() {
+    QWindow* window = m_window.windowHandle();
+    if (!window || m_watching) return;
+    m_watching = true;
+    // Queued: Qt tells of a new screen in the middle of the move that takes the
+    // window there, and the move would undo a placement made inside it.
+    connect(
+        window, &QWindow::screenChanged, this,
+        [this] {
+            // The screen it is on by now: the one it was sent to may be gone.
+            QWindow* now = m_window.windowHandle();
+            watchScreen(now ? now->screen() : nullptr);
+            place(m_frame, Placing::ScreenChanged);
+        },
+        Qt::QueuedConnection);
+    watchScreen(window->screen());
+}
+
+void WindowFit::watchScreen(QScreen* screen) {
+    for (const QMetaObject::Connection& c : m_screenWatch) disconnect(c);
+    m_screenWatch.clear();
+    if (!screen) return;
+    // A screen that changes under the window refits it whole, as at start.
+    const auto refit = [this] { place(m_frame, Placing::ScreenChanged); };
+    m_screenWatch.push_back(
+        connect(screen, &QScreen::geometryChanged, this, refit, Qt::QueuedConnection));
+    m_screenWatch.push_back(
+        connect(screen, &QScreen::availableGeometryChanged, this, refit, Qt::QueuedConnection));
+}
+
+void WindowFit::painted() {
+    if (!m_shownOnce || m_paintedOnce) return;
+    // The first paint comes once the window manager has framed the window.
+    m_paintedOnce = true;
+    QTimer::singleShot(0, this, [this] { checkFrame(); });
+}
+
+void WindowFit::moved() {
+    // A window manager that puts its frame round the window after its first
+    // paint moves it: the frame may not fit where the window was put without
+    // it. No timer waits for that, so nothing wakes the program at rest.
+    if (m_paintedOnce) checkFrame();
+}
+
+void WindowFit::resized() {
+    // Another program may resize the window past its maximum, which only a
+    // window manager enforces: take it back at once, before a paint makes the
+    // window's buffer that large.
+    const QSize bounded = m_window.size().boundedTo(m_window.maximumSize());
+    if (bounded != m_window.size()) {
+        m_window.resize(bounded);
+        return;
+    }
+    // A tile, the player or a new screen gives the window another size.
+    fitToWindow();
+}
+
+}  // namespace host::qt
