@@ -8,7 +8,7 @@ namespace host::qt {
 
 // Runs `work` once, when `window`'s first frame is on screen: after its first
 // paint and a short rest in which the event loop sends that frame to the
-// display server. Called by the platform for the program's first window, with
+// display server. Called by QtProgram for the program's first window, with
 // what that frame does not need.
 void afterFirstFrame(QWidget& window, std::function<void()> work);
 

@@ -1,22 +1,18 @@
 #include "qtplatform.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QTimer>
 #include <QWindow>
 
+#include <utility>
+
 #include "dialogs.h"
-#include "firstframe.h"
 #include "formwidget.h"
 #include "host/host.h"
-#include "pictures.h"
-#include "text.h"
 
 namespace host::qt {
 
 QtPlatform::QtPlatform(const Identity& identity)
     : m_errorTitle(identity.name),
-      m_iconName(identity.id),
       m_beeper(identity.name, identity.id),
       m_modality([this](const QObject* window) {
           for (const auto& w : m_widgets)
@@ -37,15 +33,13 @@ void QtPlatform::dropViews() {
     m_widgets.clear();
 }
 
+void QtPlatform::onFirstView(std::function<void(QWidget&)> work) {
+    m_firstView = std::move(work);
+}
+
 void QtPlatform::attach(Form& form) {
     m_widgets.push_back(std::make_unique<FormWidget>(form, form.host()));
-    if (m_widgets.size() > 1) return;
-    afterFirstFrame(*m_widgets.back(), [icon = fromUtf8(m_iconName)] {
-        // Slow (the icon themes are searched), and the splash shows no icon.
-        QApplication::setWindowIcon(QIcon::fromTheme(icon));
-        // A turn of the event loop between the two, for any input waiting.
-        QTimer::singleShot(0, qApp, [] { decodePicturesAhead(); });
-    });
+    if (m_firstView) std::exchange(m_firstView, nullptr)(*m_widgets.back());
 }
 
 QWidget* QtPlatform::dialogParent() const {

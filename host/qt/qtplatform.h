@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     FormWidget* widgetFor(const Form& form) const;
     // Drops every view: called before the forms they show are destroyed.
     void dropViews();
+    // Runs `work` once, on the first view made, before it is painted. Called
+    // by QtProgram while it is made, for what waits for the first frame.
+    void onFirstView(std::function<void(QWidget&)> work);
 
     void attach(Form& form) override;
     void msgBox(std::string_view text, MsgIcon icon, std::string_view title) override;
@@ -49,7 +53,7 @@ private:
     QWidget* dialogParent() const;
 
     std::string m_errorTitle;
-    std::string m_iconName;
+    std::function<void(QWidget&)> m_firstView;
     Beeper m_beeper;
     Modality m_modality;
     std::vector<std::unique_ptr<FormWidget>> m_widgets;

@@ -1,8 +1,23 @@
 #include "qtprogram.h"
 
+#include <QIcon>
+#include <QTimer>
+
+#include "firstframe.h"
+#include "pictures.h"
 #include "text.h"
 
 namespace host::qt {
+
+namespace {
+// What the program's first frame does not need, once that frame is on screen.
+void finishStartUp(const QString& iconName) {
+    // Slow (the icon themes are searched), and the splash shows no icon.
+    QApplication::setWindowIcon(QIcon::fromTheme(iconName));
+    // A turn of the event loop between the two, for any input waiting.
+    QTimer::singleShot(0, qApp, [] { decodePicturesAhead(); });
+}
+}  // namespace
 
 QtProgram::QtProgram(int& argc, char** argv, const Identity& identity)
     : m_app(argc, argv), m_platform(identity), m_host(m_platform, m_clock) {
@@ -10,6 +25,9 @@ QtProgram::QtProgram(int& argc, char** argv, const Identity& identity)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(fromUtf8(identity.name));
     QApplication::setDesktopFileName(fromUtf8(identity.desktopId));
+    m_platform.onFirstView([icon = fromUtf8(identity.id)](QWidget& window) {
+        afterFirstFrame(window, [icon] { finishStartUp(icon); });
+    });
 }
 
 QtProgram::~QtProgram() {

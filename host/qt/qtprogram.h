@@ -9,8 +9,10 @@
 namespace host::qt {
 
 // The program on Qt 6 Widgets, made once by main: the application, the real
-// clock, the platform and the host on them. The host starts the first form;
-// exec runs the event loop until the program ends.
+// clock, the platform and the host on them, and what waits until the first
+// window's first frame is on screen (the icon, the pictures decoded ahead).
+// The host starts the first form; exec runs the event loop until the program
+// ends.
 class QtProgram {
 public:
     QtProgram(int& argc, char** argv, const Identity& identity);

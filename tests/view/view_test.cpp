@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -831,6 +835,30 @@ TEST(SplashView, LabelsSizedToTheirTextKeepTheirAnchor) {
     sendMouse(frame, QEvent::MouseButtonPress, beside, Qt::LeftButton);
     sendMouse(frame, QEvent::MouseButtonRelease, beside, Qt::LeftButton);
     EXPECT_NE(s.host.findForm<Form1>(), nullptr) << "handed over";
+}
+
+// The icon lookup is slow: it waits until the first window's frame is out,
+// and then comes on its own.
+TEST(SplashView, TheIconComesOnlyAfterTheFirstFrame) {
+    Splash s;
+    // A theme of the test's own that has the game's icon.
+    QTemporaryDir icons;
+    QDir(icons.path()).mkpath("test/16x16/apps");
+    QFile index(icons.filePath("test/index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=test\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\n");
+    index.close();
+    QImage(16, 16, QImage::Format_RGB32).save(icons.filePath("test/16x16/apps/tamborel.png"));
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({icons.path()});
+    QIcon::setThemeName("test");
+    EXPECT_TRUE(QApplication::windowIcon().name().isEmpty()) << "set before the first paint";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.view(s.splash).windowHandle()));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::windowIcon().name() == "tamborel"; }))
+        << "never set";
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(theme);
 }
 
 TEST(SplashView, OnlyTheFramesOwnSurfaceHandsOver) {

@@ -31,8 +31,9 @@ import tempfile
 import time
 import traceback
 
+import session
 import walkthrough as w
-from walkthrough import CheckFailed, ok
+from session import CheckFailed, ok
 
 NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
               "XDG_SESSION_TYPE": None}
@@ -41,9 +42,10 @@ NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
 def free_displays(count):
     """Display numbers with no server behind them, from the top of the range
     the sessions take theirs from the bottom of."""
-    free = [n for n in reversed(w.DISPLAYS) if not w._display_taken(n)][:count]
+    free = [n for n in reversed(session.DISPLAYS) if not session._display_taken(n)][:count]
     if len(free) < count:
-        raise RuntimeError(f"not {count} display numbers free in :{w.DISPLAYS[0]}..:{w.DISPLAYS[-1]}")
+        raise RuntimeError(f"not {count} display numbers free in "
+                           f":{session.DISPLAYS[0]}..:{session.DISPLAYS[-1]}")
     return free
 
 
@@ -151,7 +153,7 @@ def startup_table(s, eight_bit):
             def before(preexec=preexec):
                 if preexec:
                     preexec()
-                w._die_with_parent()  # after it: a change of user clears it
+                session._die_with_parent()  # after it: a change of user clears it
 
             game = subprocess.Popen([s.game_path, *args], env=environment,
                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -359,10 +361,10 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     game, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    w.prepare(shots)
+    session.prepare(shots)
 
-    s = w.Session(game, shots)
-    eight = w.Session(game, os.path.join(shots, "8-bit"), depth=8)
+    s = session.Session(game, shots)
+    eight = session.Session(game, os.path.join(shots, "8-bit"), depth=8)
     os.makedirs(eight.shots, exist_ok=True)
     try:
         s.start_xvfb()
@@ -374,15 +376,15 @@ def main():
             run(s)
             s.stop_game()
     except CheckFailed as e:
-        shot = e.shot if e.shot and e.shot.w == w.SCREEN_W else s.screen()
-        return w.failed(s, e.check, str(e), shot)
+        shot = e.shot if e.shot and e.shot.w == session.SCREEN_W else s.screen()
+        return session.failed(s, e.check, str(e), shot)
     except Exception as e:
         traceback.print_exc()
-        return w.failed(s, "error", f"{type(e).__name__}: {e}", s.screen())
+        return session.failed(s, "error", f"{type(e).__name__}: {e}", s.screen())
     finally:
         s.stop()
         eight.stop()
-    return w.passed(shots)
+    return session.passed(shots)
 
 
 if __name__ == "__main__":
