@@ -41,8 +41,10 @@ bool shown(const Control& c) {
 
 FormWidget::FormWidget(Form& form, Host& host) : m_form(form), m_host(host) {
     Qt::WindowFlags flags = Qt::Window;
+    // A frameless dialog rather than a splash: kwin hides a splash on any
+    // click before the frame can take it; tiling window managers float both.
     if (!form.TitleBar)
-        flags = Qt::SplashScreen | Qt::FramelessWindowHint;
+        flags = Qt::Dialog | Qt::FramelessWindowHint;
     else if (!form.ShowInTaskbar)
         flags = Qt::Tool;
     setWindowFlags(flags);

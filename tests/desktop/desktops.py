@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tamborel on the desktops players run, each brought up headless here.
 
-  X11 on Xvfb:  openbox, kwin_x11, gnome_x11 (GNOME's shell)
+  X11 on Xvfb:  openbox, kwin_x11, gnome_x11 (GNOME's shell), i3
   Wayland:      sway, weston, kwin_wayland (the game on Qt's Wayland plugin),
                 kwin_xwayland (the same kwin, the game through its Xwayland),
                 gnome_wayland (GNOME's shell, --headless --wayland)
@@ -57,7 +57,7 @@ SCREEN = (1366, 768)
 BOARD_W, BOARD_H = w.BOARD_SIZE
 CLOSE_S = 2.0  # a close ends the program within this
 # The desktops that came up on the machine this layer was written on (Debian 12).
-CAME_UP_HERE = {"openbox", "kwin_x11", "gnome_x11", "sway", "weston", "kwin_wayland",
+CAME_UP_HERE = {"openbox", "kwin_x11", "gnome_x11", "i3", "sway", "weston", "kwin_wayland",
                 "kwin_xwayland", "gnome_wayland"}
 
 
@@ -526,6 +526,26 @@ class GnomeX11(XDesktop):
         env.update(GSETTINGS_BACKEND="memory",
                    DBUS_SYSTEM_BUS_ADDRESS=self.start_bus("system-bus", "system_bus_socket"))
         self.spawn("wm", self.wm, env)
+
+    def up(self):
+        super().up()
+        # The shell starts in its overview, which takes the first click given
+        # to any window: out of it, as a player would.
+        self.key("Escape")
+        time.sleep(1)
+
+
+class I3(XDesktop):
+    """A tiling window manager on X11: it tiles what may be resized."""
+
+    kind = "i3"
+    wm = ["i3"]
+
+    def start_wm(self):
+        config = os.path.join(self.runtime_dir, "i3.conf")
+        with open(config, "w") as f:
+            f.write("font pango:DejaVu Sans 8\n")  # no bar, no wizard, the defaults else
+        self.spawn("wm", ["i3", "-c", config], self.display_env())
 
 
 # ---------------------------------------------------------------- Wayland
@@ -1059,7 +1079,7 @@ class GnomeWayland(WaylandDesktop):
         self.click(board.x + w.BOARD_SIZE[0] - 13, board.y - 15)
 
 
-DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, Sway, Weston, KwinWayland,
+DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, I3, Sway, Weston, KwinWayland,
                                 KwinXwayland, GnomeWayland)}
 
 
@@ -1146,6 +1166,35 @@ def look_problems(b, shot):
     return problems
 
 
+def box_problems(b, shot):
+    """The score box's four borders, each a dark line along most of its side.
+    Each is looked for a few device pixels either side of where the measured
+    scale puts it: that scale, taken off the red line, can be a pixel or two
+    out at the bottom of the board."""
+    x, y, bw, bh = w.SCORE_BOX
+    (left, top), (right, bottom) = b.at(x, y), b.at(x + bw - 1, y + bh - 1)
+    reach = 4
+    problems = []
+
+    def dark_at(px, py):
+        return 0 <= px < shot.w and 0 <= py < shot.h and w.dark(shot.rgb(px, py))
+
+    def along(start, end):  # the middle four fifths of a side
+        cut = (end - start) // 10
+        return range(start + cut, end - cut + 1)
+    for side, at, span, vertical in (("left", left, along(top, bottom), True),
+                                     ("right", right, along(top, bottom), True),
+                                     ("top", top, along(left, right), False),
+                                     ("bottom", bottom, along(left, right), False)):
+        best = max(sum(dark_at(c, t) if vertical else dark_at(t, c) for t in span)
+                   for c in range(at - reach, at + reach + 1))
+        if best < 0.9 * len(span):
+            where = (at, (top + bottom) // 2) if vertical else ((left + right) // 2, at)
+            problems.append(f"score box has no {side} border at {where}: "
+                            f"{best} of {len(span)} pixels along it dark")
+    return problems
+
+
 def whole_board(d, shot, win, in_play=False):
     """Problems with the board as shown, or []: every piece at one scale, the
     status strip whole to its last row, the score box with all four borders,
@@ -1174,15 +1223,7 @@ def whole_board(d, shot, win, in_play=False):
     bottom = b.at(w.LINE2_X, BOARD_H - 1)
     if not any(reddish(shot.rgb(bottom[0] + dx, bottom[1])) for dx in (-1, 0, 1)):
         problems.append(f"the status strip's last row missing at {bottom}")
-    x, y, bw, bh = w.SCORE_BOX
-    sides = {"left": [b.at(x, y + bh // 2)], "right": [b.at(x + bw - 1, y + bh // 2)],
-             "top": [b.at(x + bw // 2, y)], "bottom": [b.at(x + bw // 2, y + bh - 1)]}
-    for side, (p,) in sides.items():
-        near = [(p[0] + dx, p[1]) for dx in (-1, 0, 1)] if side in ("left", "right") \
-            else [(p[0], p[1] + dy) for dy in (-1, 0, 1)]
-        if not any(0 <= q[0] < shot.w and 0 <= q[1] < shot.h and w.dark(shot.rgb(*q))
-                   for q in near):
-            problems.append(f"score box has no {side} border at {p}")
+    problems += box_problems(b, shot)
     return problems
 
 
