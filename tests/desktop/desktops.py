@@ -222,6 +222,9 @@ class Desktop:
     native_input = True  # pointer and keys can be given from outside
     can_close = True  # the desktop's own close can be asked for from outside
     places_known = True  # the window list tells where each window is
+    # Whether the game can know the frame and panels round its window: a
+    # native Wayland window on a floating compositor learns neither.
+    frame_known = True
 
     def __init__(self, game, shots, scale):
         self.game_path, self.shots, self.scale = game, shots, scale
@@ -229,6 +232,7 @@ class Desktop:
         self.procs = []
         self.runs = 0
         self.failed = []  # checks that failed without ending the walk
+        self.noted = set()
         self.last_shot = None
         self.label = f"{self.kind}-{round(scale * 100)}"
 
@@ -315,6 +319,12 @@ class Desktop:
         if self.last_shot:
             self.keep(f"FAIL-{check}")
         self.failed.append(check)
+
+    def not_checked(self, check, reason):
+        """A check this desktop leaves no way to judge, said once a run."""
+        if (self.runs, check) not in self.noted:
+            self.noted.add((self.runs, check))
+            print(f"--   {self.label} {check}: not checked: {reason}", flush=True)
 
     def grab(self):
         self.last_shot = self.screenshot()
@@ -691,6 +701,7 @@ class Weston(WaylandDesktop):
     scales = (1.0,)  # weston 10 scales outputs by whole numbers only
     needs = ("weston", "weston-screenshooter")
     native_input = can_close = False
+    frame_known = False
 
     def start_compositor(self):
         self.spawn("compositor", ["weston", "--backend=headless-backend.so",
@@ -734,6 +745,7 @@ class KwinWayland(WaylandDesktop):
     kind = "kwin_wayland"
     needs = ("kwin_wayland", "Xwayland", "xhost")
     platform = "wayland"
+    frame_known = False
     dbus = None
 
     def start_compositor(self):
@@ -915,6 +927,7 @@ class KwinXwayland(KwinWayland):
 
     kind = "kwin_xwayland"
     platform = "xcb"
+    frame_known = True
     native_input = True
 
     def clients(self):
@@ -967,6 +980,7 @@ class GnomeWayland(WaylandDesktop):
     scales = (1.0,)  # a fractional scale there needs mutter's experimental settings
     needs = ("gnome-shell",)
     places_known = False
+    frame_known = False
     dbus = None
     KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "space": 0x20}
     BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}
@@ -1147,23 +1161,41 @@ def board_scale(shot, win):
     return best[1] / BOARD_W, best[0]
 
 
-def look_problems(b, shot):
-    """The board's pieces where its layout puts them, probed at their middles."""
+def look_problems(b, shot, seen=lambda x, y: True):
+    """The board's pieces where its layout puts them, probed at their middles;
+    only those at board points `seen` says are on the screen."""
     problems = []
     for k in range(27):
         r, c = divmod(k, 9)
-        if b.rgb(shot, 104 * c + 52, 96 - 48 * r + 24) != w.GREEN:
+        x, y = 104 * c + 52, 96 - 48 * r + 24
+        if seen(x, y) and b.rgb(shot, x, y) != w.GREEN:
             problems.append(f"brick {k} missing")
     for name, (x, y) in (("ball", (w.BALL_HOME[0] + 12, w.BALL_HOME[1] + 12)),
                          ("paddle", (w.PADDLE_HOME + 8, w.PADDLE_TOP + 8))):
-        if b.rgb(shot, x, y) != w.RED:
+        if seen(x, y) and b.rgb(shot, x, y) != w.RED:
             problems.append(f"no {name} at {x}, {y}: {b.rgb(shot, x, y)}")
-    if b.markers(shot) != [True] * 3:
-        problems.append(f"markers shown: {b.markers(shot)}")
-    samples = [b.rgb(shot, x, y) for x in range(10, 920, 60) for y in range(170, 600, 60)]
+    shown = [b.rgb(shot, x + 12, y + 12) == w.RED for x, y in w.MARKERS if seen(x + 12, y + 12)]
+    if not all(shown):
+        problems.append(f"markers shown: {shown}")
+    samples = [b.rgb(shot, x, y) for x in range(10, 920, 60) for y in range(170, 600, 60)
+               if seen(x, y)]
     if not all(bl >= 200 and bl > r + 15 and g > r for r, g, bl in samples):
         problems.append("background not light blue")
     return problems
+
+
+def fit_scale(d, shot):
+    """Screen pixels to a board pixel where the game fits the board to the
+    whole output, knowing no frame or panel round it: the desktop's scale, or
+    less where the board would not fit."""
+    return min(d.scale, shot.w / BOARD_W, shot.h / BOARD_H)
+
+
+def scale_of(d, shot, win):
+    if not d.frame_known:
+        return fit_scale(d, shot)
+    found = board_scale(shot, win)
+    return found[0] if found else None
 
 
 def box_problems(b, shot):
@@ -1195,12 +1227,52 @@ def box_problems(b, shot):
     return problems
 
 
+def unframed_problems(d, shot, win, in_play):
+    """A native Wayland window on a floating compositor: the game is told the
+    output, not the panels or the title bar the compositor then puts round and
+    above it. What it can know is judged: the board at the scale that fits the
+    output whole, in its proportions, and what of it is on the screen. Where
+    the compositor's placing cuts it, that is noted as not checked."""
+    f = fit_scale(d, shot)
+    problems = []
+    # Measured on the top row of bricks, which spans the board's width: the
+    # red line may lie off the screen, or under the paddle's edge.
+    row = win.y + round(24 * f)
+    greens = [x for x in range(max(win.x, 0), shot.w)
+              if 0 <= row < shot.h and shot.rgb(x, row) == w.GREEN]
+    measured = (greens[-1] - win.x + 2) / BOARD_W if greens else 0
+    if abs(measured - f) > 0.02:
+        problems.append(f"the board at {measured:.3f}, not at {f:.3f}, the scale that fits "
+                        f"the {shot.w}x{shot.h} output")
+    b = FittedBoard(d, win, f)
+
+    def seen(x, y):
+        px, py = b.at(x, y)
+        return 0 <= px < shot.w and 0 <= py < shot.h
+    if not (seen(0, 0) and seen(BOARD_W - 1, BOARD_H - 1)):
+        d.not_checked("cut", f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}"
+                      f"+{win.x}+{win.y}) reaches past the screen, where {d.kind} put it below "
+                      "its title bar or panel: Wayland tells a client neither")
+    if not in_play:
+        problems += look_problems(b, shot, seen)
+    bottom = b.at(w.LINE2_X, BOARD_H - 1)
+    if seen(w.LINE2_X, BOARD_H - 1) and not any(reddish(shot.rgb(bottom[0] + dx, bottom[1]))
+                                                for dx in (-1, 0, 1)):
+        problems.append(f"the status strip's last row missing at {bottom}")
+    x, y, bw, bh = w.SCORE_BOX
+    if seen(x, y) and seen(x + bw, y + bh + 4):
+        problems += box_problems(b, shot)
+    return problems
+
+
 def whole_board(d, shot, win, in_play=False):
     """Problems with the board as shown, or []: every piece at one scale, the
     status strip whole to its last row, the score box with all four borders,
     and the board inside its client and on the screen. In play only the
     status strip and score box are judged: ball, paddle and bricks move."""
     problems = []
+    if not d.frame_known:
+        return problems + unframed_problems(d, shot, win, in_play)
     if not (0 <= win.x and 0 <= win.y and win.x + win.w <= shot.w and win.y + win.h <= shot.h):
         problems.append(f"client {win} not wholly on the {shot.w}x{shot.h} screen")
     found = board_scale(shot, win)
@@ -1309,15 +1381,15 @@ def splash_and_board(d, check):
     try:
         shot = d.wait_for(f"{check}-whole-board", drawn, 5, "shown whole")
         d.keep(f"{check}-board", shot)
-        ok(f"{d.label} {check}-whole-board", f"{win}, {board_scale(shot, win)[0]:.3f} screen "
+        ok(f"{d.label} {check}-whole-board", f"{win}, {scale_of(d, shot, win):.3f} screen "
            "pixels to a board pixel: bricks, paddle, ball, markers, status strip and score "
            "box borders")
     except CheckFailed:
         shot = d.last_shot
         d.fail_on(f"{check}-whole-board", "; ".join(whole_board(d, shot, win)))
-        if not board_scale(shot, win):
+        if not scale_of(d, shot, win):
             d.fail(f"{check}-whole-board", "no board to walk on")
-    return win, FittedBoard(d, win, board_scale(shot, win)[0])
+    return win, FittedBoard(d, win, scale_of(d, shot, win))
 
 
 def run_a(d):
