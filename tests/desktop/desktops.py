@@ -1191,9 +1191,18 @@ def fit_scale(d, shot):
     return min(d.scale, shot.w / BOARD_W, shot.h / BOARD_H)
 
 
+def bricks_scale(shot, win, f):
+    """Screen pixels to a board pixel off the top row of bricks, which spans
+    the board's width; f, about the scale, finds the row. 0 if none."""
+    row = win.y + round(24 * f)
+    greens = [x for x in range(max(win.x, 0), shot.w)
+              if 0 <= row < shot.h and shot.rgb(x, row) == w.GREEN]
+    return (greens[-1] - win.x + 2) / BOARD_W if greens else 0
+
+
 def scale_of(d, shot, win):
     if not d.frame_known:
-        return fit_scale(d, shot)
+        return bricks_scale(shot, win, fit_scale(d, shot)) or None
     found = board_scale(shot, win)
     return found[0] if found else None
 
@@ -1237,19 +1246,21 @@ def unframed_problems(d, shot, win, in_play):
     problems = []
     # Measured on the top row of bricks, which spans the board's width: the
     # red line may lie off the screen, or under the paddle's edge.
-    row = win.y + round(24 * f)
-    greens = [x for x in range(max(win.x, 0), shot.w)
-              if 0 <= row < shot.h and shot.rgb(x, row) == w.GREEN]
-    measured = (greens[-1] - win.x + 2) / BOARD_W if greens else 0
-    if abs(measured - f) > 0.02:
-        problems.append(f"the board at {measured:.3f}, not at {f:.3f}, the scale that fits "
+    measured = bricks_scale(shot, win, f)
+    # Less where the compositor gave a smaller window (GNOME's shell shrinks
+    # one to the room below its top bar): the board then fits that.
+    if not f / 2 < measured < f + 0.02:
+        problems.append(f"the board at {measured:.3f}, not at most {f:.3f}, the scale that fits "
                         f"the {shot.w}x{shot.h} output")
-    b = FittedBoard(d, win, f)
+        return problems
+    b = FittedBoard(d, win, f := measured)
 
     def seen(x, y):
         px, py = b.at(x, y)
         return 0 <= px < shot.w and 0 <= py < shot.h
-    if not (seen(0, 0) and seen(BOARD_W - 1, BOARD_H - 1)):
+    # A few pixels' slack: the scale measured on the bricks is a little out.
+    corner = b.at(BOARD_W - 1, BOARD_H - 1)
+    if not (seen(0, 0) and corner[0] < shot.w + 6 and corner[1] < shot.h + 6):
         d.not_checked("cut", f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}"
                       f"+{win.x}+{win.y}) reaches past the screen, where {d.kind} put it below "
                       "its title bar or panel: Wayland tells a client neither")
@@ -1309,8 +1320,12 @@ def menu_shown(before, after, near, scale):
         a = before.crop(x0, y, x1 - x0, 1)
         b = after.crop(x0, y, x1 - x0, 1)
         if a != b:
-            xs = [x0 + i // 4 for i in range(0, len(a), 4) if a[i:i + 3] != b[i:i + 3]]
-            changed.append((min(xs), y, max(xs)))
+            # A compositor that scales an X window smooths it anew on each
+            # frame, a unit or so off here and there: not a change.
+            xs = [x0 + i // 4 for i in range(0, len(a), 4)
+                  if max(abs(a[i + k] - b[i + k]) for k in range(3)) > 24]
+            if xs:
+                changed.append((min(xs), y, max(xs)))
     if not changed:
         return None
     left, right = min(c[0] for c in changed), max(c[2] for c in changed)
