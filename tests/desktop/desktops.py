@@ -1201,8 +1201,9 @@ def bricks_scale(shot, win, f):
 
 
 def scale_of(d, shot, win):
-    if not d.frame_known:
-        return bricks_scale(shot, win, fit_scale(d, shot)) or None
+    if not d.frame_known:  # as unframed_problems judges it
+        f, measured = fit_scale(d, shot), bricks_scale(shot, win, fit_scale(d, shot))
+        return measured if 0 < measured < f - 0.02 else f if measured else None
     found = board_scale(shot, win)
     return found[0] if found else None
 
@@ -1253,7 +1254,9 @@ def unframed_problems(d, shot, win, in_play):
         problems.append(f"the board at {measured:.3f}, not at most {f:.3f}, the scale that fits "
                         f"the {shot.w}x{shot.h} output")
         return problems
-    b = FittedBoard(d, win, f := measured)
+    if measured < f - 0.02:
+        f = measured
+    b = FittedBoard(d, win, f)
 
     def seen(x, y):
         px, py = b.at(x, y)
