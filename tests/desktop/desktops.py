@@ -1203,7 +1203,7 @@ def bricks_scale(shot, win, f):
 def scale_of(d, shot, win):
     if not d.frame_known:  # as unframed_problems judges it
         f, measured = fit_scale(d, shot), bricks_scale(shot, win, fit_scale(d, shot))
-        return measured if 0 < measured < f - 0.02 else f if measured else None
+        return measured if 0 < measured < f - 0.005 else f if measured else None
     found = board_scale(shot, win)
     return found[0] if found else None
 
@@ -1254,7 +1254,7 @@ def unframed_problems(d, shot, win, in_play):
         problems.append(f"the board at {measured:.3f}, not at most {f:.3f}, the scale that fits "
                         f"the {shot.w}x{shot.h} output")
         return problems
-    if measured < f - 0.02:
+    if measured < f - 0.005:  # the bricks measure to a pixel or two
         f = measured
     b = FittedBoard(d, win, f)
 
