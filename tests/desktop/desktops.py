@@ -1192,12 +1192,14 @@ def fit_scale(d, shot):
 
 
 def bricks_scale(shot, win, f):
-    """Screen pixels to a board pixel off the top row of bricks, which spans
-    the board's width; f, about the scale, finds the row. 0 if none."""
+    """Screen pixels to a board pixel off the top row of bricks: the ninth
+    starts 832 board pixels right of the first. f, about the scale, finds the
+    row. 0 if the row is not there."""
     row = win.y + round(24 * f)
-    greens = [x for x in range(max(win.x, 0), shot.w)
-              if 0 <= row < shot.h and shot.rgb(x, row) == w.GREEN]
-    return (greens[-1] - win.x + 2) / BOARD_W if greens else 0
+    if not 0 <= row < shot.h:
+        return 0
+    runs = w.red_runs([shot.rgb(x, row) == w.GREEN for x in range(max(win.x, 0), shot.w)])
+    return (runs[8][0] - runs[0][0]) / 832 if len(runs) >= 9 else 0
 
 
 def scale_of(d, shot, win):
@@ -1245,8 +1247,8 @@ def unframed_problems(d, shot, win, in_play):
     the compositor's placing cuts it, that is noted as not checked."""
     f = fit_scale(d, shot)
     problems = []
-    # Measured on the top row of bricks, which spans the board's width: the
-    # red line may lie off the screen, or under the paddle's edge.
+    # Measured on the top row of bricks: the red line may lie off the
+    # screen, or under the paddle's edge.
     measured = bricks_scale(shot, win, f)
     # Less where the compositor gave a smaller window (GNOME's shell shrinks
     # one to the room below its top bar): the board then fits that.
@@ -1254,7 +1256,7 @@ def unframed_problems(d, shot, win, in_play):
         problems.append(f"the board at {measured:.3f}, not at most {f:.3f}, the scale that fits "
                         f"the {shot.w}x{shot.h} output")
         return problems
-    if measured < f - 0.005:  # the bricks measure to a pixel or two
+    if measured < f - 0.005:  # the bricks measure to a pixel
         f = measured
     b = FittedBoard(d, win, f)
 
