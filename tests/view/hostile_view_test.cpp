@@ -277,8 +277,9 @@ TEST(HostileView, TheMenuClosesByEscapeOrAClickBesideItThatTheBoardIsGiven) {
         {"a click beside it",
          [](RealBoard& b) { QTest::mouseClick(b.window(), Qt::LeftButton, {}, QPoint(800, 80)); }},
     };
-    for (const auto& [name, dismiss] : dismissals) {
-        SCOPED_TRACE(name);
+    for (const auto& dismissal : dismissals) {
+        SCOPED_TRACE(dismissal.first);
+        const auto& dismiss = dismissal.second;
         RealBoard b;
         Dialogs dialogs;
         bool closed = false;
