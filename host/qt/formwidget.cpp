@@ -34,8 +34,10 @@ FormWidget::FormWidget(Form& form, Host& host)
       m_surface(*this, form, m_edge),
       m_fit(*this, form, edgeMargins(), [this](double scale) { drawAt(scale); }) {
     Qt::WindowFlags flags = Qt::Window;
+    // A frameless dialog rather than a splash: kwin hides a splash on any
+    // click before the frame can take it; tiling window managers float both.
     if (!form.TitleBar)
-        flags = Qt::SplashScreen | Qt::FramelessWindowHint;
+        flags = Qt::Dialog | Qt::FramelessWindowHint;
     else if (!form.ShowInTaskbar)
         flags = Qt::Tool;
     setWindowFlags(flags);

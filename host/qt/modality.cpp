@@ -106,6 +106,12 @@ bool Modality::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::TabletMove:
         case QEvent::TabletRelease:
         case QEvent::NativeGesture:
+            // Where a popup gets no grab (Wayland), its keys and the click
+            // that dismisses it come to the form's window, which hands them on
+            // to the popup, never to the form's widgets.
+            if (qobject_cast<QMenu*>(m_open.data()) && QApplication::activePopupWidget() &&
+                !watched->isWidgetType() && watched->isWindowType())
+                return false;
             return isFormInput(watched);
         case QEvent::WindowActivate:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&

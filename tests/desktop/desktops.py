@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tamborel on the desktops players run, each brought up headless here.
 
-  X11 on Xvfb:  openbox, kwin_x11, gnome_x11 (GNOME's shell)
+  X11 on Xvfb:  openbox, kwin_x11, gnome_x11 (GNOME's shell), i3
   Wayland:      sway, weston, kwin_wayland (the game on Qt's Wayland plugin),
                 kwin_xwayland (the same kwin, the game through its Xwayland),
                 gnome_wayland (GNOME's shell, --headless --wayland)
@@ -57,7 +57,7 @@ SCREEN = (1366, 768)
 BOARD_W, BOARD_H = w.BOARD_SIZE
 CLOSE_S = 2.0  # a close ends the program within this
 # The desktops that came up on the machine this layer was written on (Debian 12).
-CAME_UP_HERE = {"openbox", "kwin_x11", "gnome_x11", "sway", "weston", "kwin_wayland",
+CAME_UP_HERE = {"openbox", "kwin_x11", "gnome_x11", "i3", "sway", "weston", "kwin_wayland",
                 "kwin_xwayland", "gnome_wayland"}
 
 
@@ -222,6 +222,9 @@ class Desktop:
     native_input = True  # pointer and keys can be given from outside
     can_close = True  # the desktop's own close can be asked for from outside
     places_known = True  # the window list tells where each window is
+    # Whether the game can know the frame and panels round its window: a
+    # native Wayland window on a floating compositor learns neither.
+    frame_known = True
 
     def __init__(self, game, shots, scale):
         self.game_path, self.shots, self.scale = game, shots, scale
@@ -229,6 +232,7 @@ class Desktop:
         self.procs = []
         self.runs = 0
         self.failed = []  # checks that failed without ending the walk
+        self.noted = set()
         self.last_shot = None
         self.label = f"{self.kind}-{round(scale * 100)}"
 
@@ -315,6 +319,12 @@ class Desktop:
         if self.last_shot:
             self.keep(f"FAIL-{check}")
         self.failed.append(check)
+
+    def not_checked(self, check, reason):
+        """A check this desktop leaves no way to judge, said once a run."""
+        if (self.runs, check) not in self.noted:
+            self.noted.add((self.runs, check))
+            print(f"--   {self.label} {check}: not checked: {reason}", flush=True)
 
     def grab(self):
         self.last_shot = self.screenshot()
@@ -527,6 +537,26 @@ class GnomeX11(XDesktop):
                    DBUS_SYSTEM_BUS_ADDRESS=self.start_bus("system-bus", "system_bus_socket"))
         self.spawn("wm", self.wm, env)
 
+    def up(self):
+        super().up()
+        # The shell starts in its overview, which takes the first click given
+        # to any window: out of it, as a player would.
+        self.key("Escape")
+        time.sleep(1)
+
+
+class I3(XDesktop):
+    """A tiling window manager on X11: it tiles what may be resized."""
+
+    kind = "i3"
+    wm = ["i3"]
+
+    def start_wm(self):
+        config = os.path.join(self.runtime_dir, "i3.conf")
+        with open(config, "w") as f:
+            f.write("font pango:DejaVu Sans 8\n")  # no bar, no wizard, the defaults else
+        self.spawn("wm", ["i3", "-c", config], self.display_env())
+
 
 # ---------------------------------------------------------------- Wayland
 
@@ -671,6 +701,7 @@ class Weston(WaylandDesktop):
     scales = (1.0,)  # weston 10 scales outputs by whole numbers only
     needs = ("weston", "weston-screenshooter")
     native_input = can_close = False
+    frame_known = False
 
     def start_compositor(self):
         self.spawn("compositor", ["weston", "--backend=headless-backend.so",
@@ -714,6 +745,7 @@ class KwinWayland(WaylandDesktop):
     kind = "kwin_wayland"
     needs = ("kwin_wayland", "Xwayland", "xhost")
     platform = "wayland"
+    frame_known = False
     dbus = None
 
     def start_compositor(self):
@@ -895,6 +927,7 @@ class KwinXwayland(KwinWayland):
 
     kind = "kwin_xwayland"
     platform = "xcb"
+    frame_known = True
     native_input = True
 
     def clients(self):
@@ -947,6 +980,7 @@ class GnomeWayland(WaylandDesktop):
     scales = (1.0,)  # a fractional scale there needs mutter's experimental settings
     needs = ("gnome-shell",)
     places_known = False
+    frame_known = False
     dbus = None
     KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "space": 0x20}
     BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}
@@ -1059,7 +1093,7 @@ class GnomeWayland(WaylandDesktop):
         self.click(board.x + w.BOARD_SIZE[0] - 13, board.y - 15)
 
 
-DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, Sway, Weston, KwinWayland,
+DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, I3, Sway, Weston, KwinWayland,
                                 KwinXwayland, GnomeWayland)}
 
 
@@ -1127,22 +1161,123 @@ def board_scale(shot, win):
     return best[1] / BOARD_W, best[0]
 
 
-def look_problems(b, shot):
-    """The board's pieces where its layout puts them, probed at their middles."""
+def look_problems(b, shot, seen=lambda x, y: True):
+    """The board's pieces where its layout puts them, probed at their middles;
+    only those at board points `seen` says are on the screen."""
     problems = []
     for k in range(27):
         r, c = divmod(k, 9)
-        if b.rgb(shot, 104 * c + 52, 96 - 48 * r + 24) != w.GREEN:
+        x, y = 104 * c + 52, 96 - 48 * r + 24
+        if seen(x, y) and b.rgb(shot, x, y) != w.GREEN:
             problems.append(f"brick {k} missing")
     for name, (x, y) in (("ball", (w.BALL_HOME[0] + 12, w.BALL_HOME[1] + 12)),
                          ("paddle", (w.PADDLE_HOME + 8, w.PADDLE_TOP + 8))):
-        if b.rgb(shot, x, y) != w.RED:
+        if seen(x, y) and b.rgb(shot, x, y) != w.RED:
             problems.append(f"no {name} at {x}, {y}: {b.rgb(shot, x, y)}")
-    if b.markers(shot) != [True] * 3:
-        problems.append(f"markers shown: {b.markers(shot)}")
-    samples = [b.rgb(shot, x, y) for x in range(10, 920, 60) for y in range(170, 600, 60)]
+    shown = [b.rgb(shot, x + 12, y + 12) == w.RED for x, y in w.MARKERS if seen(x + 12, y + 12)]
+    if not all(shown):
+        problems.append(f"markers shown: {shown}")
+    samples = [b.rgb(shot, x, y) for x in range(10, 920, 60) for y in range(170, 600, 60)
+               if seen(x, y)]
     if not all(bl >= 200 and bl > r + 15 and g > r for r, g, bl in samples):
         problems.append("background not light blue")
+    return problems
+
+
+def fit_scale(d, shot):
+    """Screen pixels to a board pixel where the game fits the board to the
+    whole output, knowing no frame or panel round it: the desktop's scale, or
+    less where the board would not fit."""
+    return min(d.scale, shot.w / BOARD_W, shot.h / BOARD_H)
+
+
+def bricks_scale(shot, win, f):
+    """Screen pixels to a board pixel off the top row of bricks: the ninth
+    starts 832 board pixels right of the first. f, about the scale, finds the
+    row. 0 if the row is not there."""
+    row = win.y + round(24 * f)
+    if not 0 <= row < shot.h:
+        return 0
+    runs = w.red_runs([shot.rgb(x, row) == w.GREEN for x in range(max(win.x, 0), shot.w)])
+    return (runs[8][0] - runs[0][0]) / 832 if len(runs) >= 9 else 0
+
+
+def scale_of(d, shot, win):
+    if not d.frame_known:  # as unframed_problems judges it
+        f, measured = fit_scale(d, shot), bricks_scale(shot, win, fit_scale(d, shot))
+        return measured if 0 < measured < f - 0.005 else f if measured else None
+    found = board_scale(shot, win)
+    return found[0] if found else None
+
+
+def box_problems(b, shot):
+    """The score box's four borders, each a dark line along most of its side.
+    Each is looked for a few device pixels either side of where the measured
+    scale puts it: that scale, taken off the red line, can be a pixel or two
+    out at the bottom of the board."""
+    x, y, bw, bh = w.SCORE_BOX
+    (left, top), (right, bottom) = b.at(x, y), b.at(x + bw - 1, y + bh - 1)
+    reach = 4
+    problems = []
+
+    def dark_at(px, py):
+        return 0 <= px < shot.w and 0 <= py < shot.h and w.dark(shot.rgb(px, py))
+
+    def along(start, end):  # the middle four fifths of a side
+        cut = (end - start) // 10
+        return range(start + cut, end - cut + 1)
+    for side, at, span, vertical in (("left", left, along(top, bottom), True),
+                                     ("right", right, along(top, bottom), True),
+                                     ("top", top, along(left, right), False),
+                                     ("bottom", bottom, along(left, right), False)):
+        best = max(sum(dark_at(c, t) if vertical else dark_at(t, c) for t in span)
+                   for c in range(at - reach, at + reach + 1))
+        if best < 0.9 * len(span):
+            where = (at, (top + bottom) // 2) if vertical else ((left + right) // 2, at)
+            problems.append(f"score box has no {side} border at {where}: "
+                            f"{best} of {len(span)} pixels along it dark")
+    return problems
+
+
+def unframed_problems(d, shot, win, in_play):
+    """A native Wayland window on a floating compositor: the game is told the
+    output, not the panels or the title bar the compositor then puts round and
+    above it. What it can know is judged: the board at the scale that fits the
+    output whole, in its proportions, and what of it is on the screen. Where
+    the compositor's placing cuts it, that is noted as not checked."""
+    f = fit_scale(d, shot)
+    problems = []
+    # Measured on the top row of bricks: the red line may lie off the
+    # screen, or under the paddle's edge.
+    measured = bricks_scale(shot, win, f)
+    # Less where the compositor gave a smaller window (GNOME's shell shrinks
+    # one to the room below its top bar): the board then fits that.
+    if not f / 2 < measured < f + 0.02:
+        problems.append(f"the board at {measured:.3f}, not at most {f:.3f}, the scale that fits "
+                        f"the {shot.w}x{shot.h} output")
+        return problems
+    if measured < f - 0.005:  # the bricks measure to a pixel
+        f = measured
+    b = FittedBoard(d, win, f)
+
+    def seen(x, y):
+        px, py = b.at(x, y)
+        return 0 <= px < shot.w and 0 <= py < shot.h
+    # A few pixels' slack: the scale measured on the bricks is a little out.
+    corner = b.at(BOARD_W - 1, BOARD_H - 1)
+    if not (seen(0, 0) and corner[0] < shot.w + 6 and corner[1] < shot.h + 6):
+        d.not_checked("cut", f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}"
+                      f"+{win.x}+{win.y}) reaches past the screen, where {d.kind} put it below "
+                      "its title bar or panel: Wayland tells a client neither")
+    if not in_play:
+        problems += look_problems(b, shot, seen)
+    bottom = b.at(w.LINE2_X, BOARD_H - 1)
+    if seen(w.LINE2_X, BOARD_H - 1) and not any(reddish(shot.rgb(bottom[0] + dx, bottom[1]))
+                                                for dx in (-1, 0, 1)):
+        problems.append(f"the status strip's last row missing at {bottom}")
+    x, y, bw, bh = w.SCORE_BOX
+    if seen(x, y) and seen(x + bw, y + bh + 4):
+        problems += box_problems(b, shot)
     return problems
 
 
@@ -1152,6 +1287,8 @@ def whole_board(d, shot, win, in_play=False):
     and the board inside its client and on the screen. In play only the
     status strip and score box are judged: ball, paddle and bricks move."""
     problems = []
+    if not d.frame_known:
+        return problems + unframed_problems(d, shot, win, in_play)
     if not (0 <= win.x and 0 <= win.y and win.x + win.w <= shot.w and win.y + win.h <= shot.h):
         problems.append(f"client {win} not wholly on the {shot.w}x{shot.h} screen")
     found = board_scale(shot, win)
@@ -1174,15 +1311,7 @@ def whole_board(d, shot, win, in_play=False):
     bottom = b.at(w.LINE2_X, BOARD_H - 1)
     if not any(reddish(shot.rgb(bottom[0] + dx, bottom[1])) for dx in (-1, 0, 1)):
         problems.append(f"the status strip's last row missing at {bottom}")
-    x, y, bw, bh = w.SCORE_BOX
-    sides = {"left": [b.at(x, y + bh // 2)], "right": [b.at(x + bw - 1, y + bh // 2)],
-             "top": [b.at(x + bw // 2, y)], "bottom": [b.at(x + bw // 2, y + bh - 1)]}
-    for side, (p,) in sides.items():
-        near = [(p[0] + dx, p[1]) for dx in (-1, 0, 1)] if side in ("left", "right") \
-            else [(p[0], p[1] + dy) for dy in (-1, 0, 1)]
-        if not any(0 <= q[0] < shot.w and 0 <= q[1] < shot.h and w.dark(shot.rgb(*q))
-                   for q in near):
-            problems.append(f"score box has no {side} border at {p}")
+    problems += box_problems(b, shot)
     return problems
 
 
@@ -1196,8 +1325,12 @@ def menu_shown(before, after, near, scale):
         a = before.crop(x0, y, x1 - x0, 1)
         b = after.crop(x0, y, x1 - x0, 1)
         if a != b:
-            xs = [x0 + i // 4 for i in range(0, len(a), 4) if a[i:i + 3] != b[i:i + 3]]
-            changed.append((min(xs), y, max(xs)))
+            # A compositor that scales an X window smooths it anew on each
+            # frame, a unit or so off here and there: not a change.
+            xs = [x0 + i // 4 for i in range(0, len(a), 4)
+                  if max(abs(a[i + k] - b[i + k]) for k in range(3)) > 24]
+            if xs:
+                changed.append((min(xs), y, max(xs)))
     if not changed:
         return None
     left, right = min(c[0] for c in changed), max(c[2] for c in changed)
@@ -1268,15 +1401,15 @@ def splash_and_board(d, check):
     try:
         shot = d.wait_for(f"{check}-whole-board", drawn, 5, "shown whole")
         d.keep(f"{check}-board", shot)
-        ok(f"{d.label} {check}-whole-board", f"{win}, {board_scale(shot, win)[0]:.3f} screen "
+        ok(f"{d.label} {check}-whole-board", f"{win}, {scale_of(d, shot, win):.3f} screen "
            "pixels to a board pixel: bricks, paddle, ball, markers, status strip and score "
            "box borders")
     except CheckFailed:
         shot = d.last_shot
         d.fail_on(f"{check}-whole-board", "; ".join(whole_board(d, shot, win)))
-        if not board_scale(shot, win):
+        if not scale_of(d, shot, win):
             d.fail(f"{check}-whole-board", "no board to walk on")
-    return win, FittedBoard(d, win, board_scale(shot, win)[0])
+    return win, FittedBoard(d, win, scale_of(d, shot, win))
 
 
 def run_a(d):

@@ -25,6 +25,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/form1.h"
@@ -266,6 +267,37 @@ TEST(HostileView, WhileThePromptIsUpTheBoardTakesNoInput) {
     EXPECT_EQ(b.board.t, 1) << "one serve, from the one press that reached the board";
     EXPECT_EQ(problems(b.board), "");
     EXPECT_FALSE(b.host.ended());
+}
+
+// Where a popup gets no grab (Wayland), Escape and the click beside the menu
+// come to the board's window: they close the menu and reach nothing else.
+TEST(HostileView, TheMenuClosesByEscapeOrAClickBesideItThatTheBoardIsGiven) {
+    const std::pair<const char*, std::function<void(RealBoard&)>> dismissals[] = {
+        {"Escape", [](RealBoard& b) { QTest::keyClick(b.window(), Qt::Key_Escape); }},
+        {"a click beside it",
+         [](RealBoard& b) { QTest::mouseClick(b.window(), Qt::LeftButton, {}, QPoint(800, 80)); }},
+    };
+    for (const auto& dismissal : dismissals) {
+        SCOPED_TRACE(dismissal.first);
+        const auto& dismiss = dismissal.second;
+        RealBoard b;
+        Dialogs dialogs;
+        bool closed = false;
+        dialogs.answer = [&](QWidget* w) {
+            ASSERT_TRUE(qobject_cast<QMenu*>(w));
+            QTimer::singleShot(3000, w, [w] { w->close(); });  // should it stay open
+            dismiss(b);
+            closed = !w->isVisible();
+        };
+        QTest::mouseClick(b.window(), Qt::RightButton, {}, QPoint(300, 300));
+        QTest::qWait(50);
+        EXPECT_EQ(dialogs.count("popup"), 1);
+        EXPECT_TRUE(closed) << "the menu stayed open";
+        EXPECT_FALSE(QApplication::activePopupWidget());
+        EXPECT_EQ(b.board.t, 0) << "nothing served";
+        EXPECT_EQ(problems(b.board), "");
+        EXPECT_FALSE(b.host.ended());
+    }
 }
 
 // The board closed while the player is asked something: what was open goes,
