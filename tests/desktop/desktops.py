@@ -49,12 +49,16 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 import dbusclient  # noqa: E402
-import walkthrough as w  # noqa: E402
 import wlinput  # noqa: E402
-from walkthrough import CheckFailed, FittedBoard, ok  # noqa: E402
+from board import (BALL_HOME, BOARD_SIZE, GREEN, HANDOVER_S, LINE2_X, MARKERS,  # noqa: E402
+                   PADDLE_HOME, PADDLE_TOP, RED, SCORE_BOX, FittedBoard, dark, red_runs)
+from session import (DISPLAYS, CheckFailed, Session, _die_with_parent,  # noqa: E402
+                     _display_taken, ok, prepare)
+from shots import Shot  # noqa: E402
+from xwire import X, XError  # noqa: E402
 
 SCREEN = (1366, 768)
-BOARD_W, BOARD_H = w.BOARD_SIZE
+BOARD_W, BOARD_H = BOARD_SIZE
 CLOSE_S = 2.0  # a close ends the program within this
 # The desktops that came up on the machine this layer was written on (Debian 12).
 CAME_UP_HERE = {"openbox", "kwin_x11", "gnome_x11", "i3", "sway", "weston", "kwin_wayland",
@@ -95,7 +99,7 @@ def shot_from_rgb(width, height, rgb, when):
     """A walkthrough Shot (BGRX) from packed RGB rows."""
     data = bytearray(width * height * 4)
     data[0::4], data[1::4], data[2::4] = rgb[2::3], rgb[1::3], rgb[0::3]
-    return w.Shot(0, 0, width, height, bytes(data), when)
+    return Shot(0, 0, width, height, bytes(data), when)
 
 
 def read_ppm(raw, when):
@@ -241,7 +245,7 @@ class Desktop:
 
     def spawn(self, name, args, env, user=None, desktop=True, **kw):
         def before():
-            w._die_with_parent()
+            _die_with_parent()
         log = open(self.log(name), "ab")
         try:
             proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=log,
@@ -400,7 +404,7 @@ def base_env():
 # ---------------------------------------------------------------- X11 on Xvfb
 
 
-class XClient(w.X):
+class XClient(X):
     def pointer(self):
         self._request(38, 0, struct.pack("<I", self.root))
         return struct.unpack_from("<hh", self._reply(), 16)
@@ -425,7 +429,7 @@ class XClient(w.X):
                 width, height = struct.unpack_from("<HH", self._reply(), 16)
                 x, y = self.translate(wid)
                 title = self.property(wid, "_NET_WM_NAME") or self.property(wid, "WM_NAME") or b""
-            except w.XError as e:
+            except XError as e:
                 if e.code == 3:
                     continue
                 raise
@@ -443,7 +447,7 @@ class XDesktop(Desktop):
         if not all(shutil.which(p) for p in ("Xvfb", "xdotool", "wmctrl", self.wm[0])):
             raise Unavailable(f"needs Xvfb, xdotool, wmctrl and {self.wm[0]}")
         x11_socket_folder()
-        self.session = w.Session(self.game_path, self.shots, SCREEN, round(96 * self.scale))
+        self.session = Session(self.game_path, self.shots, SCREEN, round(96 * self.scale))
         self.session.log = self.log
         self.session.start_xvfb()
         self.x = XClient(self.session.display)
@@ -779,8 +783,8 @@ class KwinWayland(WaylandDesktop):
 
     def x_socket(self):
         """A listening X socket and its lock on a free display of our range."""
-        for n in w.DISPLAYS:
-            if w._display_taken(n):
+        for n in DISPLAYS:
+            if _display_taken(n):
                 continue
             try:
                 fd = os.open(f"/tmp/.X{n}-lock", os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
@@ -797,7 +801,7 @@ class KwinWayland(WaylandDesktop):
             listener.listen(16)
             self.xdisplay = n
             return listener
-        raise Unavailable(f"no free X display in :{w.DISPLAYS[0]}..:{w.DISPLAYS[-1]}")
+        raise Unavailable(f"no free X display in :{DISPLAYS[0]}..:{DISPLAYS[-1]}")
 
     def ready(self, path):
         if not os.path.exists(path):
@@ -908,7 +912,7 @@ OUT("end");
         width, height, stride = info["width"], info["height"], info["stride"]
         rows = b"".join(bytes(data[y * stride:y * stride + width * 4]) for y in range(height))
         # QImage's 32-bit formats lie in memory as B, G, R, A: the layout of an X grab.
-        return w.Shot(0, 0, width, height, rows, (t0 + time.monotonic()) / 2)
+        return Shot(0, 0, width, height, rows, (t0 + time.monotonic()) / 2)
 
     # kwin offers its fake-input protocol to no client here, whatever
     # KWIN_WAYLAND_NO_PERMISSION_CHECKS says: a native window takes no input
@@ -1090,7 +1094,7 @@ class GnomeWayland(WaylandDesktop):
         # The shell draws no title bar for a Wayland window: the close a player
         # has is the button in the one Qt draws, at the right end above the board.
         board = board_on_screen(self.grab())
-        self.click(board.x + w.BOARD_SIZE[0] - 13, board.y - 15)
+        self.click(board.x + BOARD_SIZE[0] - 13, board.y - 15)
 
 
 DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, I3, Sway, Weston, KwinWayland,
@@ -1110,11 +1114,11 @@ def board_on_screen(shot):
     brick, whose white border starts the client; it reaches at least to the
     screen's edges."""
     for y in range(0, shot.h, 4):
-        hits = shot.find(w.GREEN, 0, y, shot.w, 1)
+        hits = shot.find(GREEN, 0, y, shot.w, 1)
         if hits:
             x0 = hits[0][0]
             y0 = y
-            while y0 > 0 and shot.rgb(x0, y0 - 1) == w.GREEN:
+            while y0 > 0 and shot.rgb(x0, y0 - 1) == GREEN:
                 y0 -= 1
             x0, y0 = x0 - 1, y0 - 1
             return Win(0, "Tamborel", x0, y0, shot.w - x0, shot.h - y0)
@@ -1151,7 +1155,7 @@ def board_scale(shot, win):
     best = None
     for y in range(win.y + win.h // 2, min(win.y + win.h, shot.h)):
         row = [reddish(shot.rgb(x, y)) for x in range(max(win.x, 0), min(win.x + win.w, shot.w))]
-        runs = [r for r in w.red_runs(row) if r[0] <= 2]
+        runs = [r for r in red_runs(row) if r[0] <= 2]
         if runs and (best is None or runs[0][1] > best[1]):
             best = (y, runs[0][1])
             if runs[0][1] > win.w * 0.9:
@@ -1168,13 +1172,13 @@ def look_problems(b, shot, seen=lambda x, y: True):
     for k in range(27):
         r, c = divmod(k, 9)
         x, y = 104 * c + 52, 96 - 48 * r + 24
-        if seen(x, y) and b.rgb(shot, x, y) != w.GREEN:
+        if seen(x, y) and b.rgb(shot, x, y) != GREEN:
             problems.append(f"brick {k} missing")
-    for name, (x, y) in (("ball", (w.BALL_HOME[0] + 12, w.BALL_HOME[1] + 12)),
-                         ("paddle", (w.PADDLE_HOME + 8, w.PADDLE_TOP + 8))):
-        if seen(x, y) and b.rgb(shot, x, y) != w.RED:
+    for name, (x, y) in (("ball", (BALL_HOME[0] + 12, BALL_HOME[1] + 12)),
+                         ("paddle", (PADDLE_HOME + 8, PADDLE_TOP + 8))):
+        if seen(x, y) and b.rgb(shot, x, y) != RED:
             problems.append(f"no {name} at {x}, {y}: {b.rgb(shot, x, y)}")
-    shown = [b.rgb(shot, x + 12, y + 12) == w.RED for x, y in w.MARKERS if seen(x + 12, y + 12)]
+    shown = [b.rgb(shot, x + 12, y + 12) == RED for x, y in MARKERS if seen(x + 12, y + 12)]
     if not all(shown):
         problems.append(f"markers shown: {shown}")
     samples = [b.rgb(shot, x, y) for x in range(10, 920, 60) for y in range(170, 600, 60)
@@ -1198,7 +1202,7 @@ def bricks_scale(shot, win, f):
     row = win.y + round(24 * f)
     if not 0 <= row < shot.h:
         return 0
-    runs = w.red_runs([shot.rgb(x, row) == w.GREEN for x in range(max(win.x, 0), shot.w)])
+    runs = red_runs([shot.rgb(x, row) == GREEN for x in range(max(win.x, 0), shot.w)])
     return (runs[8][0] - runs[0][0]) / 832 if len(runs) >= 9 else 0
 
 
@@ -1215,13 +1219,13 @@ def box_problems(b, shot):
     Each is looked for a few device pixels either side of where the measured
     scale puts it: that scale, taken off the red line, can be a pixel or two
     out at the bottom of the board."""
-    x, y, bw, bh = w.SCORE_BOX
+    x, y, bw, bh = SCORE_BOX
     (left, top), (right, bottom) = b.at(x, y), b.at(x + bw - 1, y + bh - 1)
     reach = 4
     problems = []
 
     def dark_at(px, py):
-        return 0 <= px < shot.w and 0 <= py < shot.h and w.dark(shot.rgb(px, py))
+        return 0 <= px < shot.w and 0 <= py < shot.h and dark(shot.rgb(px, py))
 
     def along(start, end):  # the middle four fifths of a side
         cut = (end - start) // 10
@@ -1271,11 +1275,11 @@ def unframed_problems(d, shot, win, in_play):
                       "its title bar or panel: Wayland tells a client neither")
     if not in_play:
         problems += look_problems(b, shot, seen)
-    bottom = b.at(w.LINE2_X, BOARD_H - 1)
-    if seen(w.LINE2_X, BOARD_H - 1) and not any(reddish(shot.rgb(bottom[0] + dx, bottom[1]))
+    bottom = b.at(LINE2_X, BOARD_H - 1)
+    if seen(LINE2_X, BOARD_H - 1) and not any(reddish(shot.rgb(bottom[0] + dx, bottom[1]))
                                                 for dx in (-1, 0, 1)):
         problems.append(f"the status strip's last row missing at {bottom}")
-    x, y, bw, bh = w.SCORE_BOX
+    x, y, bw, bh = SCORE_BOX
     if seen(x, y) and seen(x + bw, y + bh + 4):
         problems += box_problems(b, shot)
     return problems
@@ -1308,7 +1312,7 @@ def whole_board(d, shot, win, in_play=False):
     if not in_play:
         problems += look_problems(b, shot)
     # The status strip: the line between score and markers reaches the board's last row.
-    bottom = b.at(w.LINE2_X, BOARD_H - 1)
+    bottom = b.at(LINE2_X, BOARD_H - 1)
     if not any(reddish(shot.rgb(bottom[0] + dx, bottom[1])) for dx in (-1, 0, 1)):
         problems.append(f"the status strip's last row missing at {bottom}")
     problems += box_problems(b, shot)
@@ -1339,7 +1343,7 @@ def menu_shown(before, after, near, scale):
         return None
     bands = []
     for y in range(top, bottom + 1):
-        if any(w.dark(after.rgb(x, y)) for x in range(left + 3, right - 2)):
+        if any(dark(after.rgb(x, y)) for x in range(left + 3, right - 2)):
             if bands and y <= bands[-1][1] + 3:
                 bands[-1][1] = y
             else:
@@ -1382,15 +1386,15 @@ def splash_and_board(d, check):
             win = find_board(d, f"{check}-handover-on-click", 3)
         except CheckFailed as e:
             d.fail_on(e.check, f"{str(e).split(': ', 1)[1]}; the board waits for the countdown")
-            win = find_board(d, f"{check}-board", w.HANDOVER_S + 2)
+            win = find_board(d, f"{check}-board", HANDOVER_S + 2)
         ok(f"{d.label} {check}-handover", f"{win} {time.monotonic() - clicked:.2f} s after "
            "the click on the splash frame")
     else:
         try:  # the countdown hands over
-            win = find_board(d, f"{check}-board", w.HANDOVER_S + 3)
+            win = find_board(d, f"{check}-board", HANDOVER_S + 3)
         except NotChecked:
             win = d.wait_for(f"{check}-board", lambda: board_on_screen(d.grab()),
-                             w.HANDOVER_S + 3, "showing the board")
+                             HANDOVER_S + 3, "showing the board")
         ok(f"{d.label} {check}-handover", f"{win} {time.monotonic() - launched:.2f} s after "
            "the start")
 
@@ -1521,7 +1525,7 @@ def main():
         sys.exit(__doc__)
     game, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     wanted = sys.argv[3:] or list(DESKTOPS)
-    w.prepare(shots)
+    prepare(shots)
     in_ci = os.environ.get("CI") == "true"
     failures, unavailable = [], []
     for name in wanted:

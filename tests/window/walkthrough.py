@@ -27,12 +27,6 @@ from board import (BALL_HOME, BOARD_POS, BOARD_SIZE, HANDOVER_S, PADDLE_HOME, PA
 from session import CheckFailed, Session, failed, ok, passed, prepare
 from xwire import undecorated
 
-# Names the desktop layer (tests/desktop) takes from here, not from their modules.
-from board import GREEN, LINE2_X, RED, SCORE_BOX, FittedBoard, red_runs  # noqa: F401
-from session import DISPLAYS, _die_with_parent, _display_taken  # noqa: F401
-from shots import Shot  # noqa: F401
-from xwire import X, XError  # noqa: F401
-
 
 def dialogs(s, board):
     return [w for w in s.windows() if w.id != board.win.id and not w.override]
