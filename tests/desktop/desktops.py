@@ -437,7 +437,23 @@ class XClient(X):
         return found
 
 
-class XDesktop(Desktop):
+class XdoInput:
+    """Clicks and keys through xdotool, for a desktop whose game is an X
+    client: its xdo runs xdotool on the right display, its move puts the
+    pointer there."""
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        self.xdo("click", button)
+
+    def key(self, *names):
+        self.xdo("key", "--delay", 30, *names)
+
+    def type(self, text):
+        self.xdo("type", text)
+
+
+class XDesktop(XdoInput, Desktop):
     """Xvfb with a window manager; the game on Qt's xcb plugin; xdotool."""
 
     wm = []
@@ -490,15 +506,6 @@ class XDesktop(Desktop):
         if self.x.pointer() != (x, y):  # xdotool's --sync would wait for a move forever
             self.xdo("mousemove", "--sync", x, y)
 
-    def click(self, x, y, button=1):
-        self.move(x, y)
-        self.xdo("click", button)
-
-    def key(self, *names):
-        self.xdo("key", "--delay", 30, *names)
-
-    def type(self, text):
-        self.xdo("type", text)
 
     def close(self, win):
         # As the close button does: the window manager asks the client.
@@ -612,7 +619,6 @@ class WaylandDesktop(Desktop):
             raise RuntimeError(f"{args[0]}: status {r.returncode}: "
                                + r.stderr.decode(errors="replace")[-300:])
         return r.stdout
-
 
 
 class Sway(WaylandDesktop):
@@ -925,7 +931,7 @@ OUT("end");
     click = key = type = move
 
 
-class KwinXwayland(KwinWayland):
+class KwinXwayland(XdoInput, KwinWayland):
     """The same kwin, the game on Qt's xcb plugin through its Xwayland, driven
     by xdotool there; X coordinates are kwin's logical ones."""
 
@@ -961,16 +967,6 @@ class KwinXwayland(KwinWayland):
     def move(self, x, y):
         self.xdo("mousemove", round(x / self.scale), round(y / self.scale))
         time.sleep(0.05)
-
-    def click(self, x, y, button=1):
-        self.move(x, y)
-        self.xdo("click", button)
-
-    def key(self, *names):
-        self.xdo("key", "--delay", 30, *names)
-
-    def type(self, text):
-        self.xdo("type", text)
 
 
 class GnomeWayland(WaylandDesktop):
