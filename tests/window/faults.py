@@ -41,12 +41,19 @@ NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
 
 def free_displays(count):
     """Display numbers with no server behind them, from the top of the range
-    the sessions take theirs from the bottom of."""
-    free = [n for n in reversed(session.DISPLAYS) if not session._display_taken(n)][:count]
-    if len(free) < count:
-        raise RuntimeError(f"not {count} display numbers free in "
-                           f":{session.DISPLAYS[0]}..:{session.DISPLAYS[-1]}")
-    return free
+    the sessions take theirs from the bottom of, each held (reserve_display)
+    until its file is closed: [(number, file)]."""
+    free = []
+    for n in reversed(session.DISPLAYS):
+        hold = session.reserve_display(n)
+        if hold:
+            free.append((n, hold))
+            if len(free) == count:
+                return free
+    for _, hold in free:
+        hold.close()
+    raise RuntimeError(f"not {count} display numbers free in "
+                       f":{session.DISPLAYS[0]}..:{session.DISPLAYS[-1]}")
 
 
 def mute_server(path):
@@ -134,7 +141,8 @@ def startup_cases(no_server, eight_bit, live, mute_x, mute_wayland):
 
 
 def startup_table(s, eight_bit):
-    no_server, mute_x = free_displays(2)
+    held = free_displays(2)
+    (no_server, _), (mute_x, _) = held
     runtime = tempfile.mkdtemp(prefix="tamborel-runtime-")
     mute_paths = [f"/tmp/.X11-unix/X{mute_x}", os.path.join(runtime, "tamborel-stalled")]
     servers = [mute_server(path) for path in mute_paths]
@@ -187,6 +195,8 @@ def startup_table(s, eight_bit):
             server.close()
         os.unlink(mute_paths[0])
         shutil.rmtree(runtime, ignore_errors=True)
+        for _, hold in held:
+            hold.close()
 
 
 def board_up(s, check, **launch):

@@ -3,6 +3,7 @@ it, a player's input through xdotool, the screen read back, and how a check
 passes or fails. TAMBOREL_TEST_DISPLAYS=FIRST-LAST picks the X displays."""
 
 import ctypes
+import fcntl
 import os
 import select
 import signal
@@ -23,6 +24,30 @@ def _displays(text):
 
 # TAMBOREL_TEST_DISPLAYS=FIRST-LAST: the X display numbers to choose from.
 DISPLAYS = _displays(os.environ.get("TAMBOREL_TEST_DISPLAYS", "120-139"))
+
+
+def reserve_display(n):
+    """An open file that holds display n for this process among the project's
+    tests, or None when another holds it. Looking for a server is not enough:
+    two walks that both find a number free start two servers on it, and the
+    one that loses the race can take over the other's socket."""
+    path = f"/tmp/.tamborel-display-{n}.lock"
+    try:
+        fd = os.open(path, os.O_RDWR | os.O_CREAT, 0o666)
+    except OSError:
+        try:
+            fd = os.open(path, os.O_RDONLY)  # made by another user
+        except OSError:
+            return None
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        os.close(fd)
+        return None
+    if _display_taken(n):
+        os.close(fd)
+        return None
+    return os.fdopen(fd, "rb")
 
 
 class CheckFailed(Exception):
@@ -109,14 +134,15 @@ class Session:
     def __init__(self, game, shots, size=(SCREEN_W, SCREEN_H), dpi=96, depth=24):
         self.game_path, self.shots, self.depth = game, shots, depth
         self.size, self.dpi = size, dpi
-        self.xvfb = self.game = self.x = self.wm = None
+        self.xvfb = self.game = self.x = self.wm = self.hold = None
         self.display = None
         self.last_shot = None
         self.runs = 0
 
     def start_xvfb(self):
         for n in DISPLAYS:
-            if _display_taken(n):
+            hold = reserve_display(n)
+            if not hold:
                 continue
             ready_r, ready_w = os.pipe()
             with open(self.log("xvfb"), "wb") as log:
@@ -135,9 +161,11 @@ class Session:
                 if self.x:
                     if self.dpi != 96:
                         self.x.set_resources(f"Xft.dpi:\t{self.dpi}\n")
+                    self.hold = hold
                     return
             proc.kill()
             proc.wait()
+            hold.close()
             self.xvfb = None
         raise RuntimeError(f"no free X display in :{DISPLAYS[0]}..:{DISPLAYS[-1]}")
 
@@ -212,6 +240,9 @@ class Session:
             except subprocess.TimeoutExpired:
                 self.xvfb.kill()
                 self.xvfb.wait()
+        if self.hold:
+            self.hold.close()
+            self.hold = None
 
     # -- input, as a player gives it
     def xdo(self, *args):
