@@ -13,7 +13,10 @@ deps:
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja
 
+# In a git checkout, the project's commit-msg hook (.githooks) keeps each
+# subject to one line of 72 characters.
 configure: deps $(BUILD)/build.ninja
+	@if [ -d .git ]; then git config core.hooksPath .githooks; fi
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
