@@ -43,14 +43,12 @@ void WindowFit::place(QMargins frame, Placing why) {
     const QRect reported = screen->availableGeometry();
     const QRect available = deviceSafeArea(reported, origin, ratio);
 
-    const auto layout = [&desktop](float w, float h) {
-        return QSizeF(desktop.toPixels(w), desktop.toPixels(h));
-    };
-    const QSizeF own = layout(m_form.ClientWidth, m_form.ClientHeight);
+    const QSizeF own = ownSize();
     const bool fitsOther = m_form.FitClientWidth > 0 && m_form.FitClientHeight > 0;
+    const QSizeF other(desktop.toPixels(m_form.FitClientWidth),
+                       desktop.toPixels(m_form.FitClientHeight));
     const double scale =
-        fitsOther ? fitScale(layout(m_form.FitClientWidth, m_form.FitClientHeight), {}, available)
-                  : fitScale(own, frame + m_edge, available);
+        fitsOther ? fitScale(other, {}, available) : fitScale(own, frame + m_edge, available);
     const QSize window = scaledSize(own, scale).grownBy(m_edge);
     // The layout's place where it is on this screen; else where the window is.
     std::optional<QPoint> anchor;
@@ -70,26 +68,28 @@ void WindowFit::place(QMargins frame, Placing why) {
     // Framed where it stands and at the right scale: left where the window
     // manager, or the player, has it.
     if (settled && !rescaled && onScreen) return;
-    if (settled && onScreen && (why == Placing::Framed || m_window.size() != m_placedSize)) {
-        // On the screen whole, with a frame that fits round it or a size that
-        // another gave it (a tiling window manager's tile, which no request of
-        // ours would change, or the player's): it keeps that size, and the
-        // scale follows it.
-        m_fitScale = scale;
-        fitToWindow();
-        return;
-    }
     m_fitScale = scale;
-    if (m_form.BorderStyle == BorderStyle::FixedDialog) m_window.setFixedSize(geometry.size());
-    m_window.setGeometry(geometry);
-    m_placedSize = geometry.size();
+    // On the screen whole, with a frame that fits round it or a size that
+    // another gave it (a tiling window manager's tile, which no request of
+    // ours would change, or the player's): it keeps that size, and the scale
+    // follows it.
+    const bool keepsSize =
+        settled && onScreen && (why == Placing::Framed || m_window.size() != m_placedSize);
+    if (!keepsSize) {
+        if (m_form.BorderStyle == BorderStyle::FixedDialog) m_window.setFixedSize(geometry.size());
+        m_window.setGeometry(geometry);
+        m_placedSize = geometry.size();
+    }
     fitToWindow();
 }
 
-void WindowFit::fitToWindow() {
+QSizeF WindowFit::ownSize() const {
     const TwipsScale desktop;
-    const QSizeF own(desktop.toPixels(m_form.ClientWidth), desktop.toPixels(m_form.ClientHeight));
-    m_drawAt(windowScale(own, m_fitScale, m_window.size().shrunkBy(m_edge)));
+    return {desktop.toPixels(m_form.ClientWidth), desktop.toPixels(m_form.ClientHeight)};
+}
+
+void WindowFit::fitToWindow() {
+    m_drawAt(windowScale(ownSize(), m_fitScale, m_window.size().shrunkBy(m_edge)));
 }
 
 void WindowFit::checkFrame() {

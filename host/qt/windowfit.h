@@ -46,6 +46,8 @@ private:
     void place(QMargins frame, Placing why);
     // Draws the form at the scale that fits the window's present size.
     void fitToWindow();
+    // The form's client at the desktop's own scale, in logical pixels.
+    QSizeF ownSize() const;
     // From the first show on, a change of the window's screen, or of that
     // screen's size or free area, places the window again.
     void watchScreens();
