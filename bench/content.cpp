@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "ball.h"
-#include "host/qt/fonts.h"
+#include "platforms/qt/fonts.h"
 
 namespace {
 

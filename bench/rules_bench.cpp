@@ -20,7 +20,7 @@
 #include <cstring>
 
 #include "counting_new.h"
-#include "tests/rules/game.h"
+#include "game.h"
 
 namespace {
 

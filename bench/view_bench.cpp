@@ -21,11 +21,11 @@
 
 #include "board/form1.h"
 #include "counting_new.h"
+#include "fixtures.h"
 #include "host/host.h"
-#include "host/qt/formwidget.h"
-#include "host/qt/realclock.h"
-#include "tests/doubles/scripted.h"
-#include "tests/view/fixtures.h"
+#include "platforms/qt/formwidget.h"
+#include "platforms/qt/realclock.h"
+#include "platforms/scripted/scripted.h"
 
 namespace {
 

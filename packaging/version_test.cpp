@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "host/host.h"
+#include "platforms/scripted/scripted.h"
 #include "splash/frmsplash.h"
-#include "tests/doubles/scripted.h"
 
 TEST(Version, TheSplashShowsTheProjectsVersion) {
     host::ScriptedPlatform platform;

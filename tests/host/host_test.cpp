@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "tests/doubles/scripted.h"
+#include "platforms/scripted/scripted.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "board/form1.h"
 #include "host/host.h"
-#include "tests/doubles/scripted.h"
+#include "platforms/scripted/scripted.h"
 
 namespace replay {
 

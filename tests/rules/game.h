@@ -4,7 +4,7 @@
 
 #include "board/form1.h"
 #include "host/host.h"
-#include "tests/doubles/scripted.h"
+#include "platforms/scripted/scripted.h"
 
 // The board on the scripted host and the manual clock, loaded and shown as at
 // start-up, without the splash.

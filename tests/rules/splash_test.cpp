@@ -3,8 +3,8 @@
 
 #include "board/form1.h"
 #include "host/host.h"
+#include "platforms/scripted/scripted.h"
 #include "splash/frmsplash.h"
-#include "tests/doubles/scripted.h"
 
 namespace {
 

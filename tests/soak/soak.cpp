@@ -19,7 +19,7 @@
 
 #include "board/form1.h"
 #include "host/host.h"
-#include "tests/doubles/scripted.h"
+#include "platforms/scripted/scripted.h"
 
 #include "script.h"
 

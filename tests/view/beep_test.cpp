@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "host/qt/beep.h"
+#include "platforms/qt/beep.h"
 
 namespace {
 

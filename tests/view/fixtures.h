@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "board/form1.h"
-#include "host/qt/formwidget.h"
-#include "host/qt/qtprogram.h"
+#include "platforms/qt/formwidget.h"
+#include "platforms/qt/qtprogram.h"
 #include "splash/frmsplash.h"
 
 namespace tests {

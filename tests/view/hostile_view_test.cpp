@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "board/form1.h"
-#include "host/qt/formwidget.h"
-#include "host/qt/qtprogram.h"
-#include "tests/view/fixtures.h"
+#include "fixtures.h"
+#include "platforms/qt/formwidget.h"
+#include "platforms/qt/qtprogram.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // display.
 #include <gtest/gtest.h>
 
-#include "host/qt/hygiene.h"
+#include "platforms/qt/hygiene.h"
 
 namespace {
 

@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "board/form1.h"
-#include "host/qt/fonts.h"
-#include "host/qt/formwidget.h"
-#include "host/qt/placement.h"
-#include "host/qt/qtprogram.h"
+#include "fixtures.h"
+#include "platforms/qt/fonts.h"
+#include "platforms/qt/formwidget.h"
+#include "platforms/qt/placement.h"
+#include "platforms/qt/qtprogram.h"
 #include "splash/frmsplash.h"
-#include "tests/view/fixtures.h"
 
 // Readable failures for Qt's geometry types.
 inline void PrintTo(const QRect& r, std::ostream* os) {

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "host/qt/hygiene.h"
-#include "host/qt/qtprogram.h"
-#include "host/qt/startup.h"
+#include "platforms/qt/hygiene.h"
+#include "platforms/qt/qtprogram.h"
+#include "platforms/qt/startup.h"
 #include "splash/frmsplash.h"
 
 int main(int argc, char** argv) {
