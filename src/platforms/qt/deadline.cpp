@@ -1,73 +1,80 @@
 #include "deadline.h"
 
-#include <QStringList>
-#include <QtGlobal>
+#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <system_error>
 
+#include "explanations.h"
 #include "say.h"
 
 namespace host::qt {
 
 namespace {
 
-// A display server that has not let the toolkit in by then never will: the
-// slowest working links (X over ssh) answer within a second or two.
-constexpr std::chrono::seconds kAnswerTime{10};
+using std::chrono::duration_cast;
+using std::chrono::seconds;
 
-QString env(const char* name) {
-    return qEnvironmentVariable(name);
-}
+// Often enough that the lines come on the second they are due; a sample is
+// one small read of /proc.
+constexpr std::chrono::milliseconds kSampleEvery{250};
 
-// The platform plugins the toolkit has loaded, by their files' names, from
-// the process's own map: it logs nothing before it waits on its display.
-QStringList loadedPlatformPlugins() {
-    QStringList plugins;
-    FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (!maps) return plugins;
-    char* line = nullptr;
-    std::size_t size = 0;
-    while (getline(&line, &size, maps) > 0) {
-        const char* at = std::strstr(line, "/platforms/libq");
-        if (!at) continue;
-        const QString plugin = QString::fromLocal8Bit(at + std::strlen("/platforms/")).trimmed();
-        if (!plugins.contains(plugin)) plugins.append(plugin);
+// Whether the display answered the waiting thread, seen from outside it: the
+// toolkit waits for each reply asleep, and each reply wakes it (a voluntary
+// switch). A thread that is running or ready to run is not waiting on the
+// display at all, which is what a starved CPU looks like.
+class Answers {
+public:
+    explicit Answers(int thread) : m_path("/proc/self/task/" + std::to_string(thread) + "/status") {
+        read();
     }
-    std::free(line);
-    std::fclose(maps);
-    return plugins;
-}
+    // Since the last call; without /proc to read, never.
+    bool since() {
+        const long before = m_switches;
+        return read() && (m_running || m_switches != before);
+    }
 
-// What to say when the display server took no notice of the toolkit in time.
-QStringList notAnswering() {
-    // With a list of platforms ("xcb;wayland"), the one waiting is not known.
-    const QStringList plugins = loadedPlatformPlugins();
-    const QString plugin = plugins.size() == 1 ? plugins.front() : QString();
-    const QString wait = QStringLiteral("did not answer within %1 s").arg(kAnswerTime.count());
-    if (plugin.startsWith(QLatin1String("libqxcb"))) {
-        return {QStringLiteral("the display %1 %2").arg(quoted(env("DISPLAY")), wait),
-                QStringLiteral("check that its X server is not stopped and the link to it is up "
-                               "(DISPLAY, ssh forwarding)")};
+private:
+    bool read() {
+        FILE* status = std::fopen(m_path.c_str(), "re");
+        if (!status) return false;
+        char line[256];
+        bool read = false;
+        while (std::fgets(line, sizeof line, status)) {
+            char state = 0;
+            if (std::sscanf(line, "State: %c", &state) == 1) m_running = state == 'R';
+            if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &m_switches) == 1) read = true;
+        }
+        std::fclose(status);
+        return read;
     }
-    if (plugin.startsWith(QLatin1String("libqwayland"))) {
-        const QString wayland = env("WAYLAND_DISPLAY");
-        return {QStringLiteral("the Wayland compositor %1 %2")
-                    .arg(quoted(wayland.isEmpty() ? QStringLiteral("wayland-0") : wayland), wait),
-                QStringLiteral("check that the compositor there is not stopped (WAYLAND_DISPLAY), "
-                               "or set QT_QPA_PLATFORM=xcb")};
-    }
-    return {QStringLiteral("the display server %1").arg(wait),
-            QStringLiteral("check that it is not stopped (DISPLAY, WAYLAND_DISPLAY, "
-                           "QT_QPA_PLATFORM)")};
-}
+
+    std::string m_path;
+    long m_switches = -1;
+    bool m_running = false;
+};
 
 }  // namespace
 
-DisplayDeadline::DisplayDeadline() {
+Silence::Report Silence::sample(Clock::time_point now, bool answered) {
+    const int quiet = static_cast<int>(duration_cast<seconds>(now - m_last).count());
+    if (answered) {
+        const Due due = m_warned ? Due::Answered : Due::Nothing;
+        m_last = now;
+        m_warned = false;
+        return {due, quiet};
+    }
+    if (quiet >= kEndAfter.count()) return {Due::End, quiet};
+    if (!m_warned && quiet >= kWarnAfter.count()) {
+        m_warned = true;
+        return {Due::Warn, quiet};
+    }
+    return {Due::Nothing, quiet};
+}
+
+DisplayDeadline::DisplayDeadline() : m_waiter(static_cast<int>(gettid())) {
     try {
         m_thread = std::thread([this] { run(); });
     } catch (const std::system_error&) {
@@ -90,9 +97,24 @@ void DisplayDeadline::stop() {
 }
 
 void DisplayDeadline::run() {
+    Answers answers(m_waiter);
+    Silence silence(Silence::Clock::now());
     std::unique_lock lock(m_mutex);
-    if (m_opened.wait_for(lock, kAnswerTime, [this] { return m_done; })) return;
-    sayAndEnd(notAnswering());
+    while (!m_opened.wait_for(lock, kSampleEvery, [this] { return m_done; })) {
+        const Silence::Report report = silence.sample(Silence::Clock::now(), answers.since());
+        switch (report.due) {
+            case Silence::Due::Nothing:
+                break;
+            case Silence::Due::Warn:
+                say(waitingLine(report.seconds));
+                break;
+            case Silence::Due::Answered:
+                say(answeredLine(report.seconds));
+                break;
+            case Silence::Due::End:
+                sayAndEnd(silentLines(report.seconds));
+        }
+    }
 }
 
 }  // namespace host::qt

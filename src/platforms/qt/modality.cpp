@@ -79,9 +79,28 @@ void Modality::handBackFocus() {
     });
 }
 
+void Modality::restoreMinimised() {
+    QTimer::singleShot(0, m_open, [open = m_open] {
+        if (!open || !open->isVisible()) return;
+        // The window it stands over first, so that the dialog lands above it.
+        if (QWidget* parent = open->parentWidget(); parent && parent->window()->isMinimized())
+            parent->window()->showNormal();
+        open->showNormal();
+        open->raise();
+        open->activateWindow();
+    });
+}
+
 bool Modality::eventFilter(QObject* watched, QEvent* event) {
     if (!m_open) return false;
     switch (event->type()) {
+        case QEvent::WindowStateChange:
+            // Some window managers minimise a dialog whatever its hints say,
+            // and the board with it (Openbox): the game would then wait on an
+            // answer nobody can see. Both come back at once.
+            if (watched == m_open && m_open->isMinimized() && !qobject_cast<QMenu*>(m_open.data()))
+                restoreMinimised();
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:

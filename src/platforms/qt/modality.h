@@ -18,7 +18,8 @@ namespace host::qt {
 // close, which Qt then drops on every platform: so the dialogs run without
 // it and the host owns modality. While one is open the forms take no pointer
 // or key input, and a form brought to the front hands the keyboard back to the
-// dialog, which stays above it as its transient. QtPlatform owns one and opens
+// dialog, which stays above it as its transient; a dialog minimised comes
+// back at once, with the form under it. QtPlatform owns one and opens
 // every dialog and the menu through it.
 class Modality : public QObject {
 public:
@@ -44,6 +45,7 @@ private:
     class Opened;
     bool isFormInput(QObject* receiver) const;
     void handBackFocus();
+    void restoreMinimised();
 
     std::function<bool(const QObject*)> m_isForm;
     QPointer<QWidget> m_open;

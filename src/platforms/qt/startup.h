@@ -6,11 +6,12 @@ namespace host::qt {
 
 class DisplayDeadline;
 
-// Made by main just before the QApplication, alive until it has started: a toolkit
-// that cannot start, or whose display does not answer within ten seconds,
-// ends the program with status 1 and a line or two saying what to check, in
-// place of Qt's abort or a silent wait. The toolkit's own messages meanwhile
-// (libwayland's too) are held, and passed on once it has started.
+// Made by main just before the QApplication, alive through exec(): a toolkit
+// that cannot start, or whose display stops answering, ends the program with
+// status 1 and a line or two saying what to check, in place of Qt's abort or
+// a silent wait. The toolkit's own messages meanwhile (libwayland's too) are
+// held; those of a platform that failed while another started are dropped,
+// the others passed on once it has started.
 class StartupGuard {
 public:
     StartupGuard();
@@ -20,7 +21,8 @@ public:
 
     // Right after the QApplication is made (which ends the wait on its
     // display): whether its screen can show the game (an 8-bit display
-    // cannot); says why not on stderr.
+    // cannot); says why not on stderr, and says so where no font at all
+    // would leave the captions as boxes.
     bool screenUsable();
     // The toolkit has started: its held messages go out, and its later ones
     // pass; only a thread or a descriptor it cannot get still ends the program.

@@ -1,0 +1,43 @@
+#include "screencheck.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "say.h"
+
+namespace host::qt {
+
+namespace {
+// Qt draws into images of the screen's format, and has none below 15 bits.
+constexpr int kMinScreenDepth = 15;
+}  // namespace
+
+bool screenUsable() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QString where =
+        QGuiApplication::platformName() == QLatin1String("xcb")
+            ? QStringLiteral("display %1").arg(quoted(qEnvironmentVariable("DISPLAY")))
+            : QStringLiteral("platform %1").arg(quoted(QGuiApplication::platformName()));
+    if (!screen) {
+        say(QStringLiteral("the %1 has no screen").arg(where));
+        say(QStringLiteral("check that the display is set up and its screen is on"));
+        return false;
+    }
+    if (screen->depth() < kMinScreenDepth) {
+        say(QStringLiteral("the %1 has %2-bit colour; the game needs %3 bits or more")
+                .arg(where)
+                .arg(screen->depth())
+                .arg(kMinScreenDepth));
+        say(QStringLiteral("check the X server's colour depth (for Xvfb: -screen 0 1280x1024x24)"));
+        return false;
+    }
+    return true;
+}
+
+void checkFaces() {
+    if (!QFontDatabase::families().isEmpty()) return;
+    say(QStringLiteral("no font found (fontconfig lists none): the captions will show as boxes"));
+}
+
+}  // namespace host::qt
