@@ -67,7 +67,6 @@ public:
     bool loaded() const { return m_loaded; }
 
     const std::vector<Control*>& controls() const { return m_controls; }
-    FormView* view() const { return m_view; }
     // Called by the platform's view as it is made (with itself) and destroyed
     // (with null): from then on it hears of every control's property writes.
     void setView(FormView* view);
