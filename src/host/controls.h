@@ -13,10 +13,49 @@
 
 namespace host {
 
-class Form;
-class Scheduler;
+class Control;
+class Timer;
 
 enum class Kind : std::uint8_t { Shape, Line, Image, Label, CommandButton, Frame, Timer, Menu };
+
+// Where a kind of control shows: nowhere (timers, menus); painted by its form,
+// windowless, taking no mouse input (shapes, lines); or as a window of its own
+// that takes the pointer's events over it for itself, so that the form under
+// it never hears of those (labels, buttons, frames, images).
+enum class Shows : std::uint8_t { Nowhere, OnForm, OwnWindow };
+
+// What each kind is, one row a kind (controls.cpp): the host and every
+// platform's view decide by it, so that a new kind is one more row.
+struct KindInfo {
+    Kind kind;
+    Shows shows;
+    // Its Visible property, for the kinds that show.
+    bool (*visible)(const Control&);
+};
+const KindInfo& kindInfo(Kind kind);
+
+// Who hears of a control's property writes: the view of its form, which the
+// form sets on each of its controls. Called on every write that changed a value.
+class ControlObserver {
+public:
+    // Before the value changes, so that the old area can be repainted.
+    virtual void controlChanging(Control& control, Prop prop) = 0;
+    // After it changed.
+    virtual void controlChanged(Control& control, Prop prop) = 0;
+
+protected:
+    ~ControlObserver() = default;
+};
+
+// Who hears of a timer switched on or off: the scheduler, which sets itself
+// on each timer it runs. Called on every write of Enabled that changed it.
+class TimerObserver {
+public:
+    virtual void enabledChanged(Timer& timer) = 0;
+
+protected:
+    ~TimerObserver() = default;
+};
 
 // Base of every control. Controls are created with their form and live as long
 // as it; they never move in memory, since their properties point back at them.
@@ -28,13 +67,18 @@ public:
 
     Kind kind() const { return m_kind; }
     const std::string& name() const { return m_name; }
-    Form* form() const { return m_form; }
     // The frame that holds this control, or null for the form itself.
     Control* container() const { return m_container; }
-    // Labels, buttons, frames and images take the pointer's events over them
-    // for themselves: the form under them never hears of those. The view gives
-    // each its own widget, and paints the others (shapes, lines) itself.
-    bool takesOwnMouse() const;
+    Shows shows() const { return kindInfo(m_kind).shows; }
+    // A window of its own, which takes the pointer's events over it.
+    bool takesOwnMouse() const { return shows() == Shows::OwnWindow; }
+    // Painted by its form (a windowless shape or line).
+    bool paintedByForm() const { return shows() == Shows::OnForm; }
+    // Its Visible property; false for the kinds that never show.
+    bool shown() const {
+        const KindInfo& info = kindInfo(m_kind);
+        return info.visible && info.visible(*this);
+    }
     // The area the control covers in its container, in twips.
     virtual RectF bounds() const { return {}; }
 
@@ -49,7 +93,7 @@ private:
 
     Kind m_kind;
     std::string m_name;
-    Form* m_form = nullptr;
+    ControlObserver* m_observer = nullptr;
     Control* m_container = nullptr;
 };
 
@@ -143,8 +187,7 @@ public:
 private:
     friend class Scheduler;
     void propertyChanged(Prop prop) override;
-    Scheduler* m_scheduler = nullptr;
-    long long m_nextDueMs = 0;
+    TimerObserver* m_watcher = nullptr;
 };
 
 class MenuEntry {

@@ -1,7 +1,5 @@
 #include "form.h"
 
-#include "host.h"
-
 namespace host {
 
 void Form::Show() {
@@ -16,12 +14,17 @@ void Form::Form_MouseMove(Int16, Int16, float, float) {}
 void Form::Form_MouseUp(Int16, Int16, float, float) {}
 void Form::Form_Unload(Int16&) {}
 
+void Form::setView(FormView* view) {
+    m_view = view;
+    for (Control* c : m_controls) c->m_observer = view;
+}
+
 void Form::add(Control& control, std::string name, Control* container) {
-    control.m_form = this;
     control.m_name = std::move(name);
     control.m_container = container;
+    control.m_observer = m_view;
     m_controls.push_back(&control);
-    if (control.kind() == Kind::Timer) m_host.scheduler().add(static_cast<Timer&>(control));
+    if (control.kind() == Kind::Timer) m_host.adopt(static_cast<Timer&>(control));
 }
 
 void Form::addEntry(Menu& menu, MenuEntry& entry) {
@@ -40,9 +43,11 @@ std::string Form::InputBox(std::string_view prompt, std::string_view title,
 void Form::Beep() {
     m_host.beep();
 }
+
 void Form::End() {
-    m_host.end();
+    throw EndRequest{};
 }
+
 void Form::PopupMenu(Menu& menu) {
     m_host.popupMenu(menu);
 }

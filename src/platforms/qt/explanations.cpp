@@ -12,15 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "env.h"
 #include "say.h"
 
 namespace host::qt {
 
 namespace {
-
-QString env(const char* name) {
-    return qEnvironmentVariable(name);
-}
 
 // A soft limit, for the hint that names it.
 QString limit(int resource) {

@@ -12,27 +12,12 @@
 
 namespace host::qt {
 
-namespace {
-
-// The raised edge a fixed dialog without a window manager's frame draws round
-// its client, in logical pixels.
-constexpr int kDialogEdgePx = 3;
-
-// Without a title bar there is no window manager's frame either: a fixed
-// dialog draws its own edge, outside its client.
-int edgeOf(const Form& form) {
-    return !form.TitleBar && form.BorderStyle == BorderStyle::FixedDialog ? kDialogEdgePx : 0;
-}
-
-}  // namespace
-
-FormWidget::FormWidget(Form& form, Host& host)
+FormWidget::FormWidget(Form& form, Host& host, const Layout& layout)
     : m_form(form),
       m_host(host),
-      m_edge(edgeOf(form)),
-      m_origin(m_edge, m_edge),
-      m_surface(*this, form, m_edge),
-      m_fit(*this, form, edgeMargins(), [this](double scale) { drawAt(scale); }) {
+      m_client(form, layout),
+      m_surface(*this, form, m_client),
+      m_fit(*this, form, m_client, [this](double scale) { rescaleTo(scale); }) {
     Qt::WindowFlags flags = Qt::Window;
     // A frameless dialog rather than a splash: kwin hides a splash on any
     // click before the frame can take it; tiling window managers float both.
@@ -50,7 +35,7 @@ FormWidget::FormWidget(Form& form, Host& host)
     form.setView(this);
 }
 
-void FormWidget::drawAt(double scale) {
+void FormWidget::rescaleTo(double scale) {
     if (scale == m_twips.scale()) return;
     m_twips = TwipsScale(scale);
     for (const auto& [c, w] : m_children) placeChild(*c, *w);
@@ -70,7 +55,7 @@ void FormWidget::createChildren() {
         if (!w) continue;
         m_children.emplace_back(c, w);
         placeChild(*c, *w);
-        w->widget().setVisible(static_cast<Visual&>(*c).Visible);
+        w->widget().setVisible(c->shown());
     }
 }
 
@@ -87,12 +72,12 @@ QWidget* FormWidget::widgetFor(const Control& control) const {
 
 void FormWidget::placeChild(const Control& control, ControlWidget& w) {
     QRect box = m_twips.toPixelRect(control.bounds());
-    if (!control.container()) box.translate(m_origin);
+    if (!control.container()) box.translate(m_client.origin());
     w.place(box, m_twips);
 }
 
 void FormWidget::repaintArea(const Control& control) {
-    if (FormSurface::paints(control)) update(m_surface.area(control, m_twips));
+    if (control.paintedByForm()) update(m_surface.area(control, m_twips));
 }
 
 void FormWidget::controlChanging(Control& control, Prop) {
@@ -100,7 +85,7 @@ void FormWidget::controlChanging(Control& control, Prop) {
 }
 
 void FormWidget::controlChanged(Control& control, Prop prop) {
-    if (FormSurface::paints(control)) {
+    if (control.paintedByForm()) {
         repaintArea(control);
         return;
     }
@@ -112,7 +97,7 @@ void FormWidget::controlChanged(Control& control, Prop prop) {
             placeChild(control, *w);
             break;
         case Prop::Visible:
-            w->widget().setVisible(static_cast<Visual&>(control).Visible);
+            w->widget().setVisible(control.shown());
             break;
         case Prop::Caption:
             w->captionChanged();
@@ -169,28 +154,24 @@ Int16 shiftMask(Qt::KeyboardModifiers m) {
     return Int16((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
                  (m & Qt::AltModifier ? 4 : 0));
 }
-int buttonCode(Qt::MouseButton b) {
-    switch (b) {
-        case Qt::LeftButton:
-            return 1;
-        case Qt::RightButton:
-            return 2;
-        case Qt::MiddleButton:
-            return 4;
-        default:
-            return 0;
-    }
+// The game's code of each mouse button; other buttons have none.
+constexpr std::pair<Qt::MouseButton, int> kButtonCodes[] = {
+    {Qt::LeftButton, 1}, {Qt::RightButton, 2}, {Qt::MiddleButton, 4}};
+// The codes of `buttons`, added up: one button's, or those held in a move.
+int buttonCode(Qt::MouseButtons buttons) {
+    int code = 0;
+    for (const auto& [button, value] : kButtonCodes)
+        if (buttons & button) code |= value;
+    return code;
 }
 }  // namespace
 
 void FormWidget::mouseMoveEvent(QMouseEvent* event) {
-    const Qt::MouseButtons held = event->buttons();
-    const Int16 button((held & Qt::LeftButton ? 1 : 0) | (held & Qt::RightButton ? 2 : 0) |
-                       (held & Qt::MiddleButton ? 4 : 0));
+    const Int16 button(buttonCode(event->buttons()));
     // Outside the client while a button is held, Qt keeps reporting positions
     // relative to the form; they pass on as they are.
-    const float x = m_twips.toTwips(event->position().x() - m_origin.x());
-    const float y = m_twips.toTwips(event->position().y() - m_origin.y());
+    const float x = m_twips.toTwips(event->position().x() - m_client.origin().x());
+    const float y = m_twips.toTwips(event->position().y() - m_client.origin().y());
     const Int16 shift = shiftMask(event->modifiers());
     m_host.dispatch([&] { m_form.Form_MouseMove(button, shift, x, y); });
 }
@@ -198,8 +179,8 @@ void FormWidget::mouseMoveEvent(QMouseEvent* event) {
 void FormWidget::mouseReleaseEvent(QMouseEvent* event) {
     const int code = buttonCode(event->button());
     if (code == 0) return;
-    const float x = m_twips.toTwips(event->position().x() - m_origin.x());
-    const float y = m_twips.toTwips(event->position().y() - m_origin.y());
+    const float x = m_twips.toTwips(event->position().x() - m_client.origin().x());
+    const float y = m_twips.toTwips(event->position().y() - m_client.origin().y());
     const Int16 shift = shiftMask(event->modifiers());
     m_host.dispatch([&] { m_form.Form_MouseUp(Int16(code), shift, x, y); });
 }

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include "env.h"
 #include "platformorder.h"
 #include "scalefactors.h"
 
@@ -16,7 +17,7 @@ namespace {
 // desktop whose screen reader could use the bridge has a bus of its own:
 // named in the environment, or the user's bus under XDG_RUNTIME_DIR.
 void keepBusFromStarting() {
-    if (!qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").isEmpty()) return;
+    if (!env("DBUS_SESSION_BUS_ADDRESS").isEmpty()) return;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     struct stat bus {};
     if (runtime.isEmpty() || stat((runtime + "/bus").constData(), &bus) != 0 ||

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "env.h"
 #include "explanations.h"
 #include "heldmessages.h"
 #include "say.h"
@@ -76,9 +77,9 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& t
 
 // Whether Qt may try its Wayland platform, from the variables it chooses by.
 bool mayTryWayland() {
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const QString platform = env("QT_QPA_PLATFORM");
     if (!platform.isEmpty()) return platform.contains(QLatin1String("wayland"));
-    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
+    return env("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
            qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 

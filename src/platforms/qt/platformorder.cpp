@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "env.h"
+
 namespace host::qt {
 
 QString platformOrder(const QString& platform, const QString& sessionType, const QString& display) {
@@ -13,8 +15,7 @@ QString platformOrder(const QString& platform, const QString& sessionType, const
 
 void choosePlatformOrder() {
     const QString order =
-        platformOrder(qEnvironmentVariable("QT_QPA_PLATFORM"),
-                      qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("DISPLAY"));
+        platformOrder(env("QT_QPA_PLATFORM"), env("XDG_SESSION_TYPE"), env("DISPLAY"));
     if (!order.isEmpty()) qputenv("QT_QPA_PLATFORM", order.toLatin1());
 }
 

@@ -1,18 +1,16 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QObject>
 #include <QTimer>
 
-#include "host/scheduler.h"
+#include "host/clock.h"
 
 namespace host::qt {
 
 // Real time for the scheduler: one precise single-shot Qt timer, armed for the
 // next period the scheduler asked for only, so that with every game timer off
-// nothing wakes.
-class RealClock : public QObject, public Clock {
-    Q_OBJECT
+// nothing wakes. Made and owned by QtProgram.
+class RealClock : public Clock {
 public:
     RealClock();
 

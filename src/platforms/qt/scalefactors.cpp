@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "env.h"
 #include "say.h"
 
 namespace host::qt {
@@ -33,7 +34,7 @@ bool screenScalesUsable(const QString& value, double global) {
 void checkScaleFactors() {
     double global = 1;
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
-        const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
+        const QString scale = env("QT_SCALE_FACTOR");
         if (scaleUsable(scale)) {
             global = scale.toDouble();
         } else {
@@ -48,7 +49,7 @@ void checkScaleFactors() {
     }
     // KDE's X11 session sets this one; Qt multiplies each screen's factor by
     // the global one, so their product is what must be in range.
-    const QString screens = qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS");
+    const QString screens = env("QT_SCREEN_SCALE_FACTORS");
     if (!screenScalesUsable(screens, global)) {
         say(QStringLiteral("ignoring QT_SCREEN_SCALE_FACTORS=%1: the game takes a scale from %2 "
                            "to %3 on each screen%4")

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "env.h"
 #include "say.h"
 
 namespace host::qt {
@@ -17,7 +18,7 @@ bool screenUsable() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QString where =
         QGuiApplication::platformName() == QLatin1String("xcb")
-            ? QStringLiteral("display %1").arg(quoted(qEnvironmentVariable("DISPLAY")))
+            ? QStringLiteral("display %1").arg(quoted(env("DISPLAY")))
             : QStringLiteral("platform %1").arg(quoted(QGuiApplication::platformName()));
     if (!screen) {
         say(QStringLiteral("the %1 has no screen").arg(where));
