@@ -3,6 +3,7 @@
 // application, no display.
 #include <gtest/gtest.h>
 
+#include "platforms/qt/descriptors.h"
 #include "platforms/qt/platformorder.h"
 #include "platforms/qt/scalefactors.h"
 
@@ -91,6 +92,31 @@ TEST(PlatformOrder, XFirstInAWaylandSessionWithXwayland) {
                   QString::fromLatin1(c.order))
             << "QT_QPA_PLATFORM=" << c.platform << " XDG_SESSION_TYPE=" << c.session
             << " DISPLAY=" << c.display;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DisplayOverNetwork, AHostBeforeTheColon) {
+    struct Display {
+        const char* display;
+        bool network;
+    };
+    const Display cases[] = {
+        {":0", false},
+        {":0.0", false},
+        {"unix:0", false},
+        {"", false},
+        {"/tmp/.X11-unix/X0", false},
+        {"localhost:10.0", true},  // ssh -X
+        {"127.0.0.1:3", true},
+        {"example.org:0", true},
+        {"[::1]:0", true},
+    };
+    for (const Display& c : cases)
+        EXPECT_EQ(host::qt::displayOverNetwork(QString::fromLatin1(c.display)), c.network)
+            << "DISPLAY=" << c.display;
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 
   1. Start-up that cannot work: a table of environments, each of which must
      end the game with status 1 and at most three lines naming the display or
-     the platform, never Qt's abort nor a silent wait: no server, an X server
-     or a compositor that never answers, too few descriptors or threads.
+     the platform, never Qt's abort nor a silent wait: no server, an X server,
+     a link or a compositor that never answers, too few descriptors or threads.
   2. A real X session (Xvfb, no window manager): the game started with its
      standard descriptors closed; a sound server that accepts and never
      answers; scale factors out of range; no session bus, and none left
      behind; the board closed (WM_DELETE_WINDOW) while the menu, the prompt
      or a message box is open, which ends the game at once with status 0 and
-     nothing more shown.
+     nothing more shown; X over a link of 300 ms round trip, and a server
+     grabbed by another client for 15 s, both of which start the game; every
+     limit on open files from 4 to 24, each of which plays or ends with the
+     descriptor message.
+  3. Openbox, which minimises a dialog and the board with it: the prompt
+     minimised comes back with the board, and its answer serves.
 
 Usage: faults.py TAMBOREL SHOT_DIR. X displays come from the same range as the
 walkthrough's (TAMBOREL_TEST_DISPLAYS). A failing check leaves its screen and
@@ -20,6 +25,7 @@ reported, and the others still run.
 
 import os
 import pwd
+import queue
 import re
 import resource as resource_mod
 import select
@@ -29,14 +35,19 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
+from Xlib import display as xdisplay
+
+from harness.board import BOARD_SIZE, SPLASH_SIZE, Board
 from harness.desktop import edited, ok
 from harness.display import reserve_free
 from harness.procs import die_with_parent, end
-from harness.steps import board_up, follow_serve, open_menu, prompt, serve, start_up
+from harness.steps import (board_shown, board_up, click_frame, follow_serve, open_menu, prompt,
+                           serve, start_up)
 from harness.walk import Walk
-from harness.xsession import XSession
+from harness.xsession import Openbox, XSession
 
 NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
               "XDG_SESSION_TYPE": None}
@@ -49,6 +60,68 @@ def mute_server(path):
     server.bind(path)
     server.listen(8)
     return server
+
+
+class SlowLink:
+    """X display `number` over TCP, in front of an X server's Unix socket:
+    each chunk is held for half the round trip on its way, either way, as a
+    long link would. With no round trip it takes connections and never
+    answers, as a link that died after the connection would."""
+
+    def __init__(self, target, number, rtt=None):
+        self.target, self.rtt, self.socks = target, rtt, []
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 6000 + number))
+        self.listener.listen(8)
+        self.display = f"127.0.0.1:{number}"
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            self.socks.append(client)
+            if self.rtt is None:
+                continue
+            server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            server.connect(self.target)
+            self.socks.append(server)
+            for source, sink in ((client, server), (server, client)):
+                held = queue.Queue()
+                threading.Thread(target=self._take, args=(source, held), daemon=True).start()
+                threading.Thread(target=self._give, args=(sink, held), daemon=True).start()
+
+    def _take(self, sock, held):
+        data = True
+        while data:
+            try:
+                data = sock.recv(1 << 16)
+            except OSError:
+                data = b""
+            held.put((time.monotonic() + self.rtt / 2, data))
+
+    @staticmethod
+    def _give(sock, held):
+        while True:
+            due, data = held.get()
+            time.sleep(max(0.0, due - time.monotonic()))
+            try:
+                if not data:
+                    sock.shutdown(socket.SHUT_WR)
+                    return
+                sock.sendall(data)
+            except OSError:
+                return
+
+    def close(self):
+        for sock in [self.listener, *self.socks]:
+            try:
+                sock.close()
+            except OSError:
+                pass
 
 
 def unused_uid():
@@ -79,7 +152,7 @@ def limited(resource, value, uid=None):
     return before
 
 
-def startup_cases(no_server, eight_bit, live, mute_x, mute_wayland):
+def startup_cases(no_server, eight_bit, live, mute_x, mute_wayland, mute_link):
     # (check, environment, arguments, what stderr must say, what runs in the
     # child first, the user id it runs as)
     cases = [
@@ -95,13 +168,19 @@ def startup_cases(no_server, eight_bit, live, mute_x, mute_wayland):
          r'platform "wayland" is not installed|Wayland compositor "tamborel-none"', None),
         # Servers that take the connection and never answer: X over a dead link,
         # a stopped compositor.
+        # Told at 10 s that it waits, ended after a minute without an answer.
         ("x-never-answers", {**NO_DISPLAY, "DISPLAY": f":{mute_x}", "QT_QPA_PLATFORM": "xcb"}, [],
-         rf'display ":{mute_x}" did not answer', None),
+         rf'waiting for the display ":{mute_x}": no answer for 10 s.*\n'
+         rf'.*no answer from the display ":{mute_x}" for 60 s', None),
+        ("x-link-never-answers",
+         {**NO_DISPLAY, "DISPLAY": mute_link, "QT_QPA_PLATFORM": "xcb"}, [],
+         rf'waiting for the display "{mute_link}".*\n.*no answer from the display "{mute_link}" '
+         r'for 60 s\n.*link to it is up', None),
         ("wayland-never-answers",
          {**NO_DISPLAY, "WAYLAND_DISPLAY": os.path.basename(mute_wayland),
           "XDG_RUNTIME_DIR": os.path.dirname(mute_wayland), "QT_QPA_PLATFORM": "wayland"}, [],
-         r'platform "wayland" is not installed|Wayland compositor "tamborel-stalled" did not answer',
-         None),
+         r'platform "wayland" is not installed|'
+         r'no answer from the Wayland compositor "tamborel-stalled" for 60 s', None),
         # Were Qt's options read, this would start on the offscreen platform.
         ("qt-options-ignored", NO_DISPLAY, ["-platform", "offscreen", "-reverse"],
          r'DISPLAY is not set', None),
@@ -161,9 +240,10 @@ def start_case(s, case, copies):
 def judge_case(s, check, said, game):
     """A start-up that cannot work: status 1 and the game's own few lines."""
     try:
-        out, err = game.communicate(timeout=30)
+        # The never-answering ones wait out a minute of silence.
+        out, err = game.communicate(timeout=90)
     except subprocess.TimeoutExpired:
-        s.fail(check, "the game still runs 30 s later")
+        s.fail(check, "the game still runs 90 s later")
     err = err.decode("utf-8", "replace")
     lines = [line for line in err.splitlines() if line.strip()]
     problems = []
@@ -183,14 +263,16 @@ def judge_case(s, check, said, game):
 def startup_table(walk, s, eight_bit):
     """Every case started at once (the never-answering ones each wait out the
     game's deadline), then each judged on its own."""
-    held = reserve_free(2)
-    (no_server, _), (mute_x, _) = held
+    held = reserve_free(3)
+    (no_server, _), (mute_x, _), (mute_link, _) = held
     runtime = tempfile.mkdtemp(prefix="tamborel-runtime-")
     mute_paths = [f"/tmp/.X11-unix/X{mute_x}", os.path.join(runtime, "tamborel-stalled")]
     servers = [mute_server(path) for path in mute_paths]
+    servers.append(SlowLink(None, mute_link))
     runs, copies = [], []
     try:
-        for case in startup_cases(no_server, eight_bit, s.display, mute_x, mute_paths[1]):
+        for case in startup_cases(no_server, eight_bit, s.display, mute_x, mute_paths[1],
+                                  servers[-1].display):
             try:
                 runs.append((case[0], case[3], start_case(s, case, copies)))
             except OSError as e:  # this case's failure, not the walk's
@@ -361,6 +443,118 @@ def close_during_message(s):
     ok("message-close", f"status 0 {took:.2f} s after the close, \"Invalid Option\" unanswered")
 
 
+def slow_link(s):
+    """X at 300 ms round trip, as from Europe to Australia: Qt's start takes
+    some sixty round trips in a row, and the game must wait them out."""
+    (number, hold), = reserve_free(1)
+    link = SlowLink(f"/tmp/.X11-unix/X{s.display}", number, rtt=0.3)
+    try:
+        launched = s.launch(env={"DISPLAY": link.display})
+        splash = s.window("slow-link-splash", lambda w: (w.w, w.h) == SPLASH_SIZE, 60)
+        seen = time.monotonic() - launched
+        click_frame(s, splash)
+        b, shown = board_shown(s, splash, "slow-link-board", 60)
+        s.close(b.win)
+        s.exit_status("slow-link-close", 30)
+        if "tamborel:" in s.game_log():
+            s.fail("slow-link-quiet", f"the game spoke: {s.game_log()[-300:]}")
+        ok("slow-link", f"splash after {seen:.1f} s, board after {shown - launched:.1f} s, "
+           "nothing said; the close ends with status 0")
+    finally:
+        link.close()
+        hold.close()
+
+
+def long_grab(s):
+    """Another client holds the server for 15 s as the game starts (a
+    screenshot tool, a screen locker): told that the game waits, then the game."""
+    grabber = xdisplay.Display(f":{s.display}")
+    try:
+        grabber.grab_server()
+        grabber.sync()
+        launched = s.launch()
+        time.sleep(15)
+    finally:
+        grabber.ungrab_server()
+        grabber.sync()
+        grabber.close()
+    splash = s.window("grab-splash", lambda w: (w.w, w.h) == SPLASH_SIZE, 20)
+    seen = time.monotonic() - launched
+    said = s.game_log()
+    if not re.search(rf'waiting for the display ":{s.display}": no answer for 10 s', said) or \
+            not re.search(rf'the display ":{s.display}" answered again after 1[3-5] s', said):
+        s.fail("grab-told", f"not told of the wait and its end: {said[-400:]}")
+    click_frame(s, splash)
+    b, _ = board_shown(s, splash, "grab-board", 5)
+    s.close(b.win)
+    s.exit_status("grab-close")
+    ok("grab", f"told of the wait at 10 s; splash {seen:.1f} s after the start, then the board")
+
+
+def descriptor_limit(s, limit):
+    """`ulimit -n` of `limit`: the game ends at once with the descriptor
+    message, or plays: the board, the prompt and its answer, and a close ends it."""
+    check = f"open-files-{limit}"
+    s.gone(check, lambda w: (w.w, w.h) in (SPLASH_SIZE, BOARD_SIZE))  # the last case's
+    s.launch(preexec=limited(resource_mod.RLIMIT_NOFILE, limit))
+    splash = s.wait_for(check, lambda: s.game.poll() is not None or next(
+        (w for w in s.clients() if (w.w, w.h) == SPLASH_SIZE), None), 20, "ended or shown")
+    if splash is True:
+        said = s.game_log()
+        if s.game.returncode != 1 or not re.search(
+                r'tamborel: cannot open a file: all \d+ descriptors allowed are in use\n'
+                r'tamborel: raise the limit on open files \(ulimit -n\) to play\n$', said):
+            s.fail(check, f"status {s.game.returncode}, not the descriptor message: {said[-300:]}")
+        if limit >= 24:
+            s.fail(check, "a limit that leaves room to play refused")
+        ok(check, "status 1 and the descriptor message")
+        return
+    click_frame(s, splash)
+    b, _ = board_shown(s, splash, check, 5)
+    serve(s, b, check)
+    s.close(b.win)
+    s.exit_status(check)
+    ok(check, "board, prompt and serve; the close ends with status 0")
+
+
+def minimised_prompt(d):
+    """Openbox offers minimise on the prompt whatever its hints say, and
+    iconifies the board with it: both must come back, and the answer serve."""
+    d.launch()
+    splash = d.window("minimise-splash", lambda w: (w.w, w.h) == SPLASH_SIZE, 20)
+    click_frame(d, splash)
+    win = d.window("minimise-board", lambda w: w.title == "Tamborel" and (w.w, w.h) == BOARD_SIZE,
+                   5, "showing the board")
+    b = Board(d, win)
+    b.press_paddle()
+    box = prompt(d, b, "minimise-prompt")
+    # The request its minimise button makes of the window manager.
+    d.xdo("windowminimize", box.id)
+    d.wait_for("minimise-restored", lambda: {b.win.id, box.id} <= {w.id for w in d.clients()},
+               5, "the board and the prompt back")
+    d.type("m")
+    d.key("Return")
+    d.gone("minimise-answered", lambda w: w.id == box.id)
+    if any(w.title == "Error" for w in d.clients()):
+        d.fail("minimise-answered", "the answer was refused")
+    d.close(b.win)
+    d.exit_status("minimise-close")
+    ok("minimise-prompt", "minimised on Openbox, board and prompt back at once; the answer serves")
+
+
+def on_openbox(walk):
+    if not all(shutil.which(tool) for tool in ("openbox", "wmctrl")):
+        print("skip minimise-prompt: needs openbox and wmctrl (scripts/packages/desktop.list)")
+        return
+    d = Openbox(walk.game, os.path.join(walk.shots, "openbox"), 1.0)
+    os.makedirs(d.shots, exist_ok=True)
+    try:
+        d.up()
+        walk.case(d, minimised_prompt)
+    finally:
+        d.down()
+
+
 def main():
     walk = Walk(__doc__)
     s = XSession(walk.game, walk.shots)
@@ -372,13 +566,17 @@ def main():
         print(f"Xvfb on :{s.display}, 8-bit on :{eight.display}", flush=True)
         startup_table(walk, s, eight.display)
         for run in (closed_descriptors, stalled_sound, bad_scale_factor, nothing_left_behind,
-                    close_during_menu, close_during_prompt, close_during_message):
+                    close_during_menu, close_during_prompt, close_during_message, slow_link,
+                    long_grab):
             walk.case(s, run)
+        for limit in range(4, 25):
+            walk.case(s, descriptor_limit, limit)
     except Exception as e:  # noqa: BLE001 -- no X server: the walk's own failure
         walk.report(s, "x-server", f"{type(e).__name__}: {e}", None)
     finally:
         s.down()
         eight.down()
+    on_openbox(walk)
     return walk.end()
 
 

@@ -115,6 +115,9 @@ void DisplayDeadline::run() {
                 sayAndEnd(silentLines(report.seconds));
         }
     }
+    // Stopped: the display answered, perhaps since the last sample.
+    const Silence::Report last = silence.sample(Silence::Clock::now(), true);
+    if (last.due == Silence::Due::Answered) say(answeredLine(last.seconds));
 }
 
 }  // namespace host::qt

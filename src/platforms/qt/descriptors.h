@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace host::qt {
 
 // The process's descriptors made safe for the toolkit, by main before the
@@ -9,10 +11,20 @@ namespace host::qt {
 // the first file or socket the program opens cannot become one of them.
 void reopenStandardDescriptors();
 
-// With a limit on open files this low, draws without the X server's shared
-// memory (QT_XCB_NO_MITSHM), unless the player has set it: each window's
-// backing store is sent a descriptor by the server, which the kernel drops
-// when none is free, and the toolkit then waits for it forever.
+// Draws without the X server's shared memory (QT_XCB_NO_MITSHM), unless the
+// player has set it, where the descriptor it comes with could be lost: each
+// window's backing store is sent one by the server, which the kernel drops
+// when the limit on open files leaves none free, and which a display reached
+// over the network (ssh -X's localhost:10) cannot carry. The toolkit would
+// then wait for it forever, at the first window's first frame.
 void spareDescriptors();
+
+// Ends the program with the descriptor message where the limit on open files
+// leaves fewer free than the toolkit takes to start: it would fail on the way
+// with lines of its own that name something else (fontconfig's config).
+void checkDescriptorsToStart();
+
+// Whether DISPLAY names a host: the game talks to it over TCP.
+bool displayOverNetwork(const QString& display);
 
 }  // namespace host::qt

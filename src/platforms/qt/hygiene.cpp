@@ -29,6 +29,7 @@ void keepBusFromStarting() {
 
 void checkEnvironment() {
     checkScaleFactors();
+    checkDescriptorsToStart();
     spareDescriptors();
     keepBusFromStarting();
     choosePlatformOrder();

@@ -9,8 +9,9 @@ namespace host::qt {
 // reopenStandardDescriptors (descriptors.h), then checkEnvironment.
 
 // Drops what in the toolkit's environment would break the game: a scale
-// factor out of range (scalefactors.h), a limit on open files too low for
-// the shared-memory drawing (descriptors.h). Keeps the session bus from being
+// factor out of range (scalefactors.h), the shared-memory drawing where its
+// descriptor could be lost (descriptors.h); ends the program where too few
+// descriptors are left to start. Keeps the session bus from being
 // started for the game where there is none, and picks the platform Qt tries
 // first where the player has not (platformorder.h).
 void checkEnvironment();

@@ -1,6 +1,6 @@
 #include "screencheck.h"
 
-#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -37,8 +37,10 @@ bool screenUsable() {
 }
 
 void checkFaces() {
-    if (!QFontDatabase::families().isEmpty()) return;
-    say(QStringLiteral("no font found (fontconfig lists none): the captions will show as boxes"));
+    // Without any font, Qt still lists fontconfig's generic names, and draws
+    // every letter of them as a box.
+    if (QFontMetricsF(QGuiApplication::font()).inFont(QLatin1Char('A'))) return;
+    say(QStringLiteral("no font found (fontconfig has none): the captions will show as boxes"));
 }
 
 }  // namespace host::qt
