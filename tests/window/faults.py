@@ -158,10 +158,10 @@ def start_case(s, case, copies):
                             stderr=subprocess.PIPE, preexec_fn=before, cwd="/")
 
 
-def judge_case(s, check, said, game):
+def judge_case(s, check, said, game, deadline):
     """A start-up that cannot work: status 1 and the game's own few lines."""
     try:
-        out, err = game.communicate(timeout=30)
+        out, err = game.communicate(timeout=max(deadline - time.monotonic(), 0.1))
     except subprocess.TimeoutExpired:
         s.fail(check, "the game still runs 30 s later")
     err = err.decode("utf-8", "replace")
@@ -195,8 +195,9 @@ def startup_table(walk, s, eight_bit):
                 runs.append((case[0], case[3], start_case(s, case, copies)))
             except OSError as e:  # this case's failure, not the walk's
                 walk.report(s, case[0], f"{case[0]}: the game did not start: {e}", None)
+        deadline = time.monotonic() + 30
         for check, said, game in runs:
-            walk.case(s, judge_case, check, said, game)
+            walk.case(s, judge_case, check, said, game, deadline)
     finally:
         for _, _, game in runs:
             end(game, 0)
