@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Tamborel on the desktops players run, each brought up headless here.
 
   X11 on Xvfb:  openbox, kwin_x11, gnome_x11 (GNOME's shell), i3

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Tamborel under faults of the machine around it, as a player would meet them.
 
   1. Start-up that cannot work: a table of environments, each of which must
