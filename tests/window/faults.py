@@ -44,7 +44,10 @@ NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
 
 def mute_server(path):
     """A socket that takes connections and never says a word: the kernel
-    completes each connection without an accept."""
+    completes each connection without an accept. A socket file left by a
+    server that is gone (nothing answered on it) is taken over."""
+    if os.path.exists(path):
+        os.unlink(path)
     server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     server.bind(path)
     server.listen(8)
@@ -180,16 +183,16 @@ def judge_case(s, check, said, game, deadline):
     ok(check, f"status 1: {lines[0]}")
 
 
-def startup_table(walk, s, eight_bit):
+def startup_table(s, walk, eight_bit):
     """Every case started at once (the never-answering ones each wait out the
     game's deadline), then each judged on its own."""
     held = reserve_free(2)
     (no_server, _), (mute_x, _) = held
     runtime = tempfile.mkdtemp(prefix="tamborel-runtime-")
     mute_paths = [f"/tmp/.X11-unix/X{mute_x}", os.path.join(runtime, "tamborel-stalled")]
-    servers = [mute_server(path) for path in mute_paths]
-    runs, copies = [], []
+    servers, runs, copies = [], [], []
     try:
+        servers += [mute_server(path) for path in mute_paths]
         for case in startup_cases(no_server, eight_bit, s.display, mute_x, mute_paths[1]):
             try:
                 runs.append((case[0], case[3], start_case(s, case, copies)))
@@ -203,7 +206,8 @@ def startup_table(walk, s, eight_bit):
             end(game, 0)
         for server in servers:
             server.close()
-        os.unlink(mute_paths[0])
+        if os.path.exists(mute_paths[0]):
+            os.unlink(mute_paths[0])
         for folder in [runtime, *copies]:
             shutil.rmtree(folder, ignore_errors=True)
         for _, hold in held:
@@ -371,7 +375,7 @@ def main():
         s.up()
         eight.up()
         print(f"Xvfb on :{s.display}, 8-bit on :{eight.display}", flush=True)
-        startup_table(walk, s, eight.display)
+        walk.case(s, startup_table, walk, eight.display)
         for run in (closed_descriptors, stalled_sound, bad_scale_factor, nothing_left_behind,
                     close_during_menu, close_during_prompt, close_during_message):
             walk.case(s, run)
