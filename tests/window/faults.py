@@ -33,7 +33,7 @@ import time
 
 from harness.desktop import edited, ok
 from harness.display import reserve_free
-from harness.procs import die_with_parent, end
+from harness.procs import copy_for_anyone, die_with_parent, end
 from harness.steps import board_up, follow_serve, open_menu, prompt, serve, start_up
 from harness.walk import Walk
 from harness.xsession import XSession
@@ -132,23 +132,12 @@ def startup_cases(no_server, eight_bit, live, mute_x, mute_wayland):
     return cases
 
 
-def readable_copy(game, uid):
-    """The game where user uid can run it: the checkout may sit in a folder
-    only its owner may enter (a home folder, a mktemp -d)."""
-    folder = tempfile.mkdtemp(prefix="tamborel-other-user-", dir="/tmp")
-    os.chmod(folder, 0o755)
-    path = os.path.join(folder, os.path.basename(game))
-    shutil.copy2(game, path)
-    os.chmod(path, 0o755)
-    return folder, path
-
-
 def start_case(s, case, copies):
     """Starts one case's game; stdout and stderr come back through pipes."""
     check, env, args, said, preexec, uid = case
     game = s.game_path
     if uid is not None:
-        folder, game = readable_copy(game, uid)
+        folder, game = copy_for_anyone(game)
         copies.append(folder)
 
     def before():
