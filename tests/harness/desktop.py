@@ -246,8 +246,14 @@ class Desktop:
         return self.wait_for(check, probe, timeout, what)
 
     def window(self, check, match, timeout=10, what="shown"):
-        return self.wait_for(check, lambda: next((w for w in self.clients() if match(w)), None),
-                             timeout, what, fresh=True)
+        """A window of the game's that match() picks, once it is listed."""
+        def probe():
+            found = next((w for w in self.clients() if match(w)), None)
+            if not found and self.game and self.game.poll() is not None:
+                self.fail(check, f"the game ended with status {self.game.returncode} "
+                          f"before it was {what}: {self.game_log()[-300:]}")
+            return found
+        return self.wait_for(check, probe, timeout, what, fresh=True)
 
     def gone(self, check, match, timeout=5):
         self.wait_for(check, lambda: not any(match(w) for w in self.clients()), timeout, "gone",
