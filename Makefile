@@ -3,7 +3,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-desktops test-sanitize bench package dist clean
+.PHONY: all deps configure build run test test-desktops test-sanitize test-web bench package dist clean \
+	web web-run
 
 all: build
 
@@ -31,7 +32,7 @@ run: configure
 # clang-tidy gates.
 test: build package
 	@scripts/install-deps check
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE desktop
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'desktop|web'
 
 # The game on real desktops brought up headless (kwin, openbox, GNOME's shell,
 # sway, weston): a few minutes, so apart from make test; one desktop at a time.
@@ -42,6 +43,29 @@ test-desktops: build
 # The core, board and splash with their tests under ASan and UBSan.
 test-sanitize: deps
 	scripts/test-sanitize
+
+# The game in the browser: $(WEB)/ holds the page (index.html, game.js, the
+# module tamborel.js and tamborel.wasm, the pictures and the fonts), built by
+# emscripten in $(WEB)-cmake. Debian's emscripten finds its optimiser's acorn
+# through NODE_PATH when the node on PATH is not Debian's own.
+WEB ?= $(BUILD)/web
+web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+web:
+	@scripts/install-deps web
+	@if [ ! -f $(WEB)-cmake/build.ninja ]; then \
+	  emcmake cmake -S . -B $(WEB)-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DTAMBOREL_WEB_OUT=$(abspath $(WEB)); fi
+	cmake --build $(WEB)-cmake -j $(JOBS)
+
+# The page on 127.0.0.1, at the address it prints; Ctrl+C stops it.
+web-run: web
+	scripts/serve-web $(WEB)
+
+# The browser's layer: the replay tool on node against the native one, and
+# the walk in headless chromium (playwright-core from tests/web/package.json).
+test-web: build web
+	cd tests/web && npm ci --no-audit --no-fund
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L web
 
 # Benchmarks: the rules, the view, and the real program beside a bare widget.
 bench: build

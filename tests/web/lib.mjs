@@ -5,7 +5,15 @@ import { createInterface } from "node:readline";
 import { existsSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+
+// playwright-core comes from tests/web/package.json (npm ci, which make test-web runs).
+let chromium;
+try {
+    ({ chromium } = await import("playwright-core"));
+} catch (e) {
+    console.error("playwright-core is missing: run `npm ci` in tests/web (make test-web does)");
+    process.exit(2);
+}
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "..", "..");

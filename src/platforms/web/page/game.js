@@ -23,6 +23,9 @@ const Tamborel = (() => {
     const pictures = new Map();
 
     const color = (c) => palette[c] || c;
+    // Faces whose bold is their regular file thickened (index.html): by about
+    // a 24th of the size, as FreeType emboldens on the desktop.
+    const thickened = new Set(["Bambi Bold", "Blackadder ITC"]);
     const dpr = () => window.devicePixelRatio || 1;
 
     // A picture by the game's resource path (":/assets/x.png" is assets/x.png here).
@@ -287,6 +290,12 @@ const Tamborel = (() => {
             ctx.translate(anchor, y + m.ascent);
             ctx.scale(squeeze, 1);
             ctx.fillText(line, 0, 0);
+            if (c.font.bold && thickened.has(c.font.family)) {
+                ctx.lineWidth = Math.max(0.5, c.font.points * 96 / 72 * form.scale * form.ratio / 24);
+                ctx.lineJoin = "round";
+                ctx.strokeStyle = ctx.fillStyle;
+                ctx.strokeText(line, 0, 0);
+            }
             ctx.restore();
             y += m.height;
         }
@@ -318,15 +327,6 @@ const Tamborel = (() => {
             ctx.textBaseline = "alphabetic";
             const shift = down ? px : 0;
             ctx.fillText(c.caption, b.l + b.w / 2 + shift, b.t + (b.h - m.height) / 2 + m.ascent + shift);
-        }
-        // The paddle has the keyboard's focus: Space presses it.
-        if (form === front && !modal) {
-            ctx.save();
-            ctx.strokeStyle = "#000";
-            ctx.lineWidth = px;
-            ctx.setLineDash([px, px]);
-            ctx.strokeRect(b.l + 2 * px + px / 2, b.t + 2 * px + px / 2, b.w - 5 * px, b.h - 5 * px);
-            ctx.restore();
         }
     }
 
@@ -716,7 +716,8 @@ const Tamborel = (() => {
             const canvas = document.createElement("canvas");
             canvas.className = "form" + (desc.dialogFrame && !desc.titleBar ? " dialogframe" : "");
             canvas.setAttribute("role", "img");
-            canvas.setAttribute("aria-label", desc.caption || "Tamborel");
+            canvas.setAttribute("aria-label", desc.caption || "Tamborel, title card");
+            canvas.dataset.caption = desc.caption;
             const form = { id, desc, canvas, ctx: canvas.getContext("2d"), shown: false, pressed: null };
             forms[id] = form;
             document.body.append(canvas);
