@@ -14,9 +14,9 @@
 
 namespace host::qt {
 
-WindowFit::WindowFit(QWidget& window, const Form& form, QMargins edge,
+WindowFit::WindowFit(QWidget& window, const Form& form, const ClientFrame& client,
                      std::function<void(double)> drawAt)
-    : m_window(window), m_form(form), m_edge(edge), m_drawAt(std::move(drawAt)) {}
+    : m_window(window), m_form(form), m_client(client), m_drawAt(std::move(drawAt)) {}
 
 void WindowFit::open() {
     place(QMargins(), Placing::Opening);
@@ -44,17 +44,15 @@ void WindowFit::place(QMargins frame, Placing why) {
     const QRect available = deviceSafeArea(reported, origin, ratio);
 
     const QSizeF own = ownSize();
-    const bool fitsOther = m_form.FitClientWidth > 0 && m_form.FitClientHeight > 0;
-    const QSizeF other(desktop.toPixels(m_form.FitClientWidth),
-                       desktop.toPixels(m_form.FitClientHeight));
+    const QMargins edge = m_client.margins();
+    const QSizeF other = m_client.fitSize();
     const double scale =
-        fitsOther ? fitScale(other, {}, available) : fitScale(own, frame + m_edge, available);
-    const QSize window = scaledSize(own, scale).grownBy(m_edge);
+        !other.isEmpty() ? fitScale(other, {}, available) : fitScale(own, frame + edge, available);
+    const QSize window = scaledSize(own, scale).grownBy(edge);
     // The layout's place where it is on this screen; else where the window is.
     std::optional<QPoint> anchor;
     if (manual) {
-        const QPoint clientOrigin(m_edge.left(), m_edge.top());
-        anchor = !settled || screen->geometry().contains(at) ? at - clientOrigin
+        anchor = !settled || screen->geometry().contains(at) ? at - m_client.origin()
                                                              : m_window.geometry().topLeft();
     }
     const QRect geometry =
@@ -89,7 +87,7 @@ QSizeF WindowFit::ownSize() const {
 }
 
 void WindowFit::fitToWindow() {
-    m_drawAt(windowScale(ownSize(), m_fitScale, m_window.size().shrunkBy(m_edge)));
+    m_drawAt(windowScale(ownSize(), m_fitScale, m_window.size().shrunkBy(m_client.margins())));
 }
 
 void WindowFit::checkFrame() {
