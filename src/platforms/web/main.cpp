@@ -3,6 +3,7 @@
 // and timeouts call in through the functions below, one at a time.
 #include <emscripten.h>
 
+#include "board/form1.h"
 #include "host/controls.h"
 #include "host/host.h"
 #include "splash/frmsplash.h"
@@ -11,7 +12,7 @@
 namespace {
 
 struct Program {
-    host::web::WebPlatform platform;
+    host::web::WebPlatform platform{{Form1::kClientWidth, Form1::kClientHeight}};
     host::web::PageClock clock;
     host::Host host{platform, clock};
 };

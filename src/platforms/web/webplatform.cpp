@@ -42,8 +42,8 @@ EM_ASYNC_JS(char*, tamborel_js_inputbox, (const char* prompt, const char* title,
     stringToUTF8(answer, p, size);
     return p;
 });
-EM_ASYNC_JS(int, tamborel_js_popup, (int id, const char* captions), {
-    return await Tamborel.popup(id, JSON.parse(UTF8ToString(captions)));
+EM_ASYNC_JS(int, tamborel_js_popup, (const char* captions), {
+    return await Tamborel.popup(JSON.parse(UTF8ToString(captions)));
 });
 // clang-format on
 
@@ -127,15 +127,21 @@ const char* alignment(Alignment a) {
 
 // One form's view: tells the page what the form is made of when it first
 // shows, then each property write that changed a value.
-class FormCanvas : public FormView {
+class FormCanvas final : public FormView {
 public:
-    FormCanvas(int id, Form& form) : m_id(id), m_form(form) {
+    FormCanvas(int id, Form& form, const Layout& layout) : m_id(id), m_form(form) {
+        // A title card (no title bar, a dialog's frame) is drawn at the scale of the window it
+        // leads to.
+        if (!form.TitleBar && form.BorderStyle == BorderStyle::FixedDialog) {
+            m_fitWidth = layout.titleCardFitWidth;
+            m_fitHeight = layout.titleCardFitHeight;
+        }
         const auto& controls = form.controls();
         for (std::size_t k = 0; k < controls.size(); ++k) m_index.push_back(controls[k]);
         tamborel_js_attach(m_id, describe().c_str());
         form.setView(this);
     }
-    ~FormCanvas() override {
+    ~FormCanvas() {
         if (m_form.view() == this) m_form.setView(nullptr);
     }
     FormCanvas(const FormCanvas&) = delete;
@@ -185,8 +191,8 @@ private:
         const Form& f = m_form;
         std::string j =
             "{\"caption\":" + quoted(f.Caption) + ",\"width\":" + number(f.ClientWidth) +
-            ",\"height\":" + number(f.ClientHeight) + ",\"fitWidth\":" + number(f.FitClientWidth) +
-            ",\"fitHeight\":" + number(f.FitClientHeight) +
+            ",\"height\":" + number(f.ClientHeight) + ",\"fitWidth\":" + number(m_fitWidth) +
+            ",\"fitHeight\":" + number(m_fitHeight) +
             ",\"titleBar\":" + (f.TitleBar ? "true" : "false") +
             ",\"dialogFrame\":" + (f.BorderStyle == BorderStyle::FixedDialog ? "true" : "false") +
             ",\"picture\":" + quoted(f.Picture) + ",\"back\":" + color(f.BackColor) +
@@ -264,6 +270,7 @@ private:
 
     int m_id;
     Form& m_form;
+    float m_fitWidth = 0, m_fitHeight = 0;
     std::vector<Control*> m_index;
 };
 
@@ -280,11 +287,12 @@ void PageClock::wakeAt(long long periodStartMs) {
     tamborel_js_wake_at(static_cast<double>(periodStartMs), delay);
 }
 
-WebPlatform::WebPlatform() = default;
+WebPlatform::WebPlatform(const Layout& layout) : m_layout(layout) {}
 WebPlatform::~WebPlatform() = default;
 
 void WebPlatform::attach(Form& form) {
-    m_canvases.push_back(std::make_unique<FormCanvas>(static_cast<int>(m_canvases.size()), form));
+    m_canvases.push_back(
+        std::make_unique<FormCanvas>(static_cast<int>(m_canvases.size()), form, m_layout));
 }
 
 Form* WebPlatform::form(int id) const {
@@ -313,17 +321,13 @@ void WebPlatform::beep() {
 }
 
 MenuEntry* WebPlatform::popup(Menu& menu) {
-    Form* owner = menu.form();
-    int id = -1;
-    for (std::size_t k = 0; k < m_canvases.size(); ++k)
-        if (&m_canvases[k]->form() == owner) id = static_cast<int>(k);
     std::string captions = "[";
     for (std::size_t k = 0; k < menu.entries.size(); ++k) {
         if (k > 0) captions += ',';
         captions += quoted(menu.entries[k]->Caption);
     }
     captions += ']';
-    const int chosen = tamborel_js_popup(id, captions.c_str());
+    const int chosen = tamborel_js_popup(captions.c_str());
     if (chosen < 0 || chosen >= static_cast<int>(menu.entries.size())) return nullptr;
     return menu.entries[static_cast<std::size_t>(chosen)];
 }

@@ -26,14 +26,24 @@ private:
 
 class FormCanvas;
 
+// What the program's layout asks of the page beyond each form's own
+// properties; given once, by main.
+struct Layout {
+    // A title card is drawn at the scale at which this client (twips) fits
+    // the page, so that it and the window it leads to look alike.
+    float titleCardFitWidth = 0, titleCardFitHeight = 0;
+};
+
 // The game's services over the page: each form a canvas drawn by the page's
 // script (page/game.js), the dialogs and the popup menu in the page itself,
 // waited on through Asyncify so the handler that opened them resumes with the
 // answer, the bell through Web Audio, and the end as a page that says so.
 class WebPlatform : public Platform {
 public:
-    WebPlatform();
+    explicit WebPlatform(const Layout& layout);
     ~WebPlatform() override;
+    WebPlatform(const WebPlatform&) = delete;
+    WebPlatform& operator=(const WebPlatform&) = delete;
 
     void attach(Form& form) override;
     void msgBox(std::string_view text, MsgIcon icon, std::string_view title) override;
@@ -49,6 +59,7 @@ public:
     Form* form(int id) const;
 
 private:
+    Layout m_layout;
     std::vector<std::unique_ptr<FormCanvas>> m_canvases;
     std::string m_error;  // the run-time error the end page shows, if any
 };

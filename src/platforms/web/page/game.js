@@ -765,7 +765,7 @@ const Tamborel = (() => {
         beep,
         msgBox: (text, error, title) => openDialog({ title, text, icon: error ? "error" : "information" }),
         inputBox: (prompt, title, defaultText) => openDialog({ title, text: prompt, input: true, defaultText }),
-        popup: (id, captions) => openMenu(captions),
+        popup: (captions) => openMenu(captions),
         closeModal() {
             if (modal) modal.cancel();
         },
