@@ -31,6 +31,20 @@ function countBells() {
     };
 }
 
+// Each timer the page sets and each frame it asks for.
+function countWakes() {
+    window.wakes = { timeouts: 0, frames: 0 };
+    const setTimeoutOf = window.setTimeout, frameOf = window.requestAnimationFrame;
+    window.setTimeout = function (...args) {
+        window.wakes.timeouts += 1;
+        return setTimeoutOf.apply(this, args);
+    };
+    window.requestAnimationFrame = function (...args) {
+        window.wakes.frames += 1;
+        return frameOf.apply(this, args);
+    };
+}
+
 async function until(what, check, timeoutMs = 5000) {
     const end = Date.now() + timeoutMs;
     for (;;) {
@@ -214,6 +228,12 @@ step("the countdown hands over at the sixth second", async ({ context, url }) =>
         const seconds = (handed - started) / 1000;
         assert.ok(seconds > 5 && seconds < 9, `the board came after ${seconds} s`);
         assert.equal((await formState(page, "splash")).shown, false);
+        // At rest, with the countdown over and no ball in play, the page sets
+        // no timer and asks for no frame.
+        await page.waitForTimeout(300);
+        const before = await page.evaluate(() => ({ ...window.wakes }));
+        await page.waitForTimeout(1000);
+        assert.deepEqual(await page.evaluate(() => ({ ...window.wakes })), before, "nothing runs at rest");
     } finally {
         await page.close();
     }
@@ -379,6 +399,7 @@ try {
     browser = await launch();
     const context = await browser.newContext({ viewport: { width: 1000, height: 760 } });
     await context.addInitScript(countBells);
+    await context.addInitScript(countWakes);
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push(e.message));

@@ -44,7 +44,7 @@ const Tamborel = (() => {
     // Points at 96 dpi, as the layout's twips assume, then the form's scale.
     function fontOf(f, scale) {
         const px = Math.max(1, Math.round(f.points * 96 / 72 * scale));
-        return `${f.italic ? "italic " : ""}${f.bold ? "700 " : ""}${px}px "${f.family}", "DejaVu Sans", sans-serif`;
+        return `${f.italic ? "italic " : ""}${f.bold ? "700 " : ""}${px}px "${f.family}", sans-serif`;
     }
 
     const metricsCache = new Map();
@@ -102,6 +102,7 @@ const Tamborel = (() => {
             if (complete && !firstFrameMarked && forms.some((f) => f.shown)) {
                 firstFrameMarked = true;
                 performance.mark("tamborel-first-frame");
+                for (const face of document.fonts) face.load().catch(() => {});
             }
         });
     }
@@ -124,7 +125,7 @@ const Tamborel = (() => {
         const ctx = form.ctx;
         const d = form.desc;
         const px = Math.max(1, Math.round(form.ratio));  // one logical pixel, in device pixels
-        let complete = document.fonts.status === "loaded";
+        let complete = d.controls.every((c) => !c.font || document.fonts.check(fontOf(c.font, 1)));
         ctx.setTransform(1, 0, 0, 1, 0, 0);
         ctx.fillStyle = color(d.back);
         ctx.fillRect(0, 0, form.canvas.width, form.canvas.height);
@@ -709,6 +710,15 @@ const Tamborel = (() => {
     }
 
     document.getElementById("again").addEventListener("click", () => location.reload());
+
+    // The forms' faces and pictures are fetched at once, while the module
+    // loads, rather than when the forms first ask for them; the dialogs' face
+    // comes after.
+    for (const face of document.fonts) {
+        if (face.family.replace(/"/g, "") !== "DejaVu Sans") face.load().then(queueDraw, () => {});
+    }
+    picture(":/assets/logo.png");
+    picture(":/assets/background.png");
 
     return {
         // From the module.
