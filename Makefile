@@ -68,8 +68,9 @@ test-web: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L web
 
 # Benchmarks: the rules, the view, and the real program beside a bare widget.
-bench: build
+bench: build web
 	@scripts/install-deps bench
+	cd tests/web && npm ci --no-audit --no-fund
 	bench/run $(BUILD)
 
 # The .deb of the game, $(BUILD)/tamborel_VERSION_ARCH.deb: the game alone,
