@@ -23,6 +23,9 @@ export async function serve(folder) {
     const child = spawn(path.join(root, "scripts", "serve-web"), [folder], {
         stdio: ["ignore", "pipe", "inherit"],
     });
+    // Never left behind: not by a crash, nor by a test runner's timeout.
+    process.on("exit", () => child.kill());
+    for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) process.on(signal, () => process.exit(128 + 1));
     const line = await new Promise((resolve, reject) => {
         const lines = createInterface({ input: child.stdout });
         lines.once("line", resolve);
