@@ -6,7 +6,7 @@
 // Usage: node walk.mjs PAGE SHOTS   (PAGE: the built page, build/web; SHOTS:
 // a folder for the screenshots it takes, to be looked at)
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, readdirSync, rmSync } from "node:fs";
 import path from "node:path";
 import { serve, launch } from "./lib.mjs";
 
@@ -16,6 +16,8 @@ if (!pageDir || !shots) {
     process.exit(2);
 }
 mkdirSync(shots, { recursive: true });
+// A failure's screenshot of an earlier run would read as this run's.
+for (const name of readdirSync(shots)) if (name.startsWith("failed-")) rmSync(path.join(shots, name));
 
 const BOARD = { width: 13920, height: 10800 };
 const SPLASH = { width: 7290, height: 4170 };
@@ -45,12 +47,17 @@ function countWakes() {
     };
 }
 
+// A check that throws (a page in the middle of loading) counts as not yet.
 async function until(what, check, timeoutMs = 5000) {
     const end = Date.now() + timeoutMs;
+    let last = null;
     for (;;) {
-        const v = await check();
+        const v = await check().catch((e) => {
+            last = e;
+            return false;
+        });
         if (v) return v;
-        if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+        if (Date.now() > end) throw new Error(`timed out waiting for ${what}${last ? ` (last: ${last.message})` : ""}`);
         await new Promise((r) => setTimeout(r, 25));
     }
 }
@@ -337,7 +344,7 @@ step("Exit ends the game; the end page starts it again", async ({ page }) => {
     await page.keyboard.press("x");
     await endedPage(page);
     await page.screenshot({ path: path.join(shots, "ended.png") });
-    await page.locator("#again").click();
+    await page.keyboard.press("Space");  // the focused "Play again", as any button takes Space
     await until("the splash again", async () => (await formState(page, "splash")).shown, 10000);
 });
 
@@ -363,7 +370,7 @@ for (const [how, answer] of [["Escape", null], ["\"easy\"", "easy"], ["an E and 
 }
 
 // The board whole and sharp at two viewport sizes, refitted on a resize, at
-// device pixel ratios 1 and 1.5.
+// device pixel ratios 1, 1.25, 1.5 and 2.
 async function fits(browser, url, ratio) {
     const context = await browser.newContext({ viewport: { width: 1000, height: 760 }, deviceScaleFactor: ratio });
     try {
@@ -416,7 +423,7 @@ try {
             break;  // each step starts where the last one left the game
         }
     }
-    for (const ratio of [1, 1.5]) {
+    for (const ratio of [1, 1.25, 1.5, 2]) {
         try {
             await fits(browser, server.url, ratio);
             console.log(`ok - the board whole and sharp at ${ratio}x`);

@@ -433,7 +433,7 @@ const Tamborel = (() => {
     }
     document.addEventListener("keydown", (e) => {
         startAudio();
-        if (modal) return;
+        if (modal || ended) return;
         if (e.key === " " || e.code === "Space") {
             e.preventDefault();
             const b = keyTarget();
@@ -444,7 +444,7 @@ const Tamborel = (() => {
         }
     });
     document.addEventListener("keyup", (e) => {
-        if (modal || !(e.key === " " || e.code === "Space")) return;
+        if (modal || ended || !(e.key === " " || e.code === "Space")) return;
         e.preventDefault();
         const form = front;
         if (!form || !form.spaceDown) return;
