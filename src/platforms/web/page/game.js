@@ -5,7 +5,15 @@
 // and is called back through Module._tamborel_*.
 "use strict";
 
-var Module = { noExitRuntime: true };
+// The module fails to load or start (opened as a file, say, where a browser
+// refuses to fetch it): the end page says so instead of a blank page.
+function notStarted(what) {
+    const hint = location.protocol === "file:" ? "\nServe the folder (make web-run) and open its address." : "";
+    Tamborel.fail(`The game could not start: ${what}.${hint}`);
+}
+var Module = { noExitRuntime: true, onAbort: notStarted };
+window.addEventListener("unhandledrejection", (e) => notStarted(e.reason && e.reason.message ? e.reason.message : String(e.reason)));
+window.addEventListener("error", (e) => notStarted(e.message));
 
 const Tamborel = (() => {
     const kTwipsPerPixel = 15;
@@ -245,7 +253,6 @@ const Tamborel = (() => {
 
     function drawLabel(form, c, px) {
         const ctx = form.ctx;
-        const k = form.k;
         const box = labelBox(form, c);
         const b = deviceBox(form, box.x, box.y, box.w, box.h);
         if (!c.transparent) {
@@ -301,7 +308,6 @@ const Tamborel = (() => {
             y += m.height;
         }
         ctx.restore();
-        void k;
     }
 
     function drawButton(form, c, px) {
@@ -719,6 +725,8 @@ const Tamborel = (() => {
     }
     picture(":/assets/logo.png");
     picture(":/assets/background.png");
+    // A browser fetches no module for a page opened as a file.
+    if (location.protocol === "file:") setTimeout(() => notStarted("the page was opened as a file"), 0);
 
     return {
         // From the module.
@@ -779,7 +787,12 @@ const Tamborel = (() => {
         closeModal() {
             if (modal) modal.cancel();
         },
-        end(status, message) {
+        // Before the first form: the module did not load or start.
+        fail(message) {
+            if (!ended && forms.length === 0) this.end(1, message);
+        },
+        // The status is the desktop's exit status; a page has none to give.
+        end(_status, message) {
             ended = true;
             if (wakeTimer !== null) clearTimeout(wakeTimer);
             wakeTimer = null;
@@ -790,7 +803,6 @@ const Tamborel = (() => {
             document.getElementById("ended").style.display = "flex";
             document.getElementById("again").focus();
             document.title = "Tamborel: ended";
-            void status;
         },
     };
 })();
