@@ -8,6 +8,7 @@
 #include "dialogs.h"
 #include "formwidget.h"
 #include "host/host.h"
+#include "popupmenu.h"
 
 namespace host::qt {
 

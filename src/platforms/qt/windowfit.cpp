@@ -15,8 +15,8 @@
 namespace host::qt {
 
 WindowFit::WindowFit(QWidget& window, const Form& form, const ClientFrame& client,
-                     std::function<void(double)> drawAt)
-    : m_window(window), m_form(form), m_client(client), m_drawAt(std::move(drawAt)) {}
+                     std::function<void(double)> rescale)
+    : m_window(window), m_form(form), m_client(client), m_rescale(std::move(rescale)) {}
 
 void WindowFit::open() {
     place(QMargins(), Placing::Opening);
@@ -87,7 +87,7 @@ QSizeF WindowFit::ownSize() const {
 }
 
 void WindowFit::fitToWindow() {
-    m_drawAt(windowScale(ownSize(), m_fitScale, m_window.size().shrunkBy(m_client.margins())));
+    m_rescale(windowScale(ownSize(), m_fitScale, m_window.size().shrunkBy(m_client.margins())));
 }
 
 void WindowFit::checkFrame() {
