@@ -36,7 +36,7 @@ run: configure
 # clang-tidy gates.
 test: build package
 	@scripts/install-deps check
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'desktop|web'
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE desktop
 
 # The game on real desktops brought up headless (kwin, openbox, GNOME's shell,
 # sway, weston): a few minutes, so apart from make test; one desktop at a time.

@@ -81,8 +81,6 @@ std::string color(const Color& c) {
             return quoted("windowText");
         case Color::System::ButtonFace:
             return quoted("buttonFace");
-        case Color::System::ButtonText:
-            return quoted("buttonText");
         case Color::System::None:
             break;
     }
@@ -141,9 +139,7 @@ public:
         tamborel_js_attach(m_id, describe().c_str());
         form.setView(this);
     }
-    ~FormCanvas() {
-        if (m_form.view() == this) m_form.setView(nullptr);
-    }
+    ~FormCanvas() { m_form.setView(nullptr); }
     FormCanvas(const FormCanvas&) = delete;
     FormCanvas& operator=(const FormCanvas&) = delete;
 
