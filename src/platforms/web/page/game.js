@@ -404,14 +404,18 @@ const Tamborel = (() => {
         });
         c.addEventListener("pointerup", (e) => {
             pointer = { x: e.clientX, y: e.clientY };
-            if (!live()) return;
             const p = toTwips(form, e);
             const target = form.grab !== undefined ? form.grab : hit(form, p);
+            // The grab ends with the last button, also when a dialog opened meanwhile.
             if ((e.buttons & 7) === 0) form.grab = undefined;
             const wasPressed = form.pressed === target;
             if (form.pressed && e.button === 0) {
                 form.pressed = null;
                 queueDraw();
+            }
+            if (!live()) {
+                form.framePressed = false;
+                return;
             }
             if (target === null) {
                 Module._tamborel_pointer(form.id, 1, buttonOf(e), shiftState(e), p.x, p.y);
