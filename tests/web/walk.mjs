@@ -33,6 +33,14 @@ function countBells() {
     };
 }
 
+// Whether the last right click's own menu of the browser was kept away
+// (seen last, once the page's listeners have run).
+function watchContextMenu() {
+    window.addEventListener("contextmenu", (e) => {
+        window.browserMenuKept = e.defaultPrevented;
+    });
+}
+
 // Each timer the page sets and each frame it asks for.
 function countWakes() {
     window.wakes = { timeouts: 0, frames: 0 };
@@ -272,6 +280,7 @@ step("the popup menu suspends the game, its Reset refills the board", async ({ p
     const menu = page.locator(".menu");
     await menu.waitFor({ state: "visible", timeout: 5000 });
     assert.deepEqual(await menu.locator("[role=menuitem]").allTextContents(), ["Reset", "Exit"]);
+    assert.equal(await page.evaluate(() => window.browserMenuKept), true, "the browser's own menu never opens");
     await page.screenshot({ path: path.join(shots, "menu.png") });
     const before = await fingerprint(page);
     await page.waitForTimeout(300);
@@ -407,6 +416,7 @@ try {
     const context = await browser.newContext({ viewport: { width: 1000, height: 760 } });
     await context.addInitScript(countBells);
     await context.addInitScript(countWakes);
+    await context.addInitScript(watchContextMenu);
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push(e.message));
