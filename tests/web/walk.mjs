@@ -347,6 +347,28 @@ step("\"Game Over\" with the ball in play, the board reset after it", async ({ p
     assert.ok(near(await paddleLeft(page), SERVE.paddle), "the paddle on its serve spot");
 });
 
+step("a button held while the game ends leaves the next press to the paddle", async ({ page }) => {
+    await pressSpace(page);
+    await prompt(page);
+    await page.keyboard.press("Enter");
+    await noDialog(page);
+    const p = await at(page, "board", 3000, 6000);
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    await pressSpace(page);
+    await pressSpace(page);
+    await pressSpace(page);  // "Game Over", with the button still down
+    await dialog(page);
+    await page.mouse.up();
+    await page.keyboard.press("Enter");
+    await noDialog(page);
+    await clickAt(page, "board", SERVE.paddle + 907, 9720 + 120);
+    await prompt(page);
+    await page.keyboard.press("Enter");
+    await noDialog(page);
+    await resetFromMenu(page);
+});
+
 step("Exit ends the game; the end page starts it again", async ({ page }) => {
     await clickAt(page, "board", 5000, 6000, { button: "right" });
     await page.locator(".menu").waitFor({ state: "visible", timeout: 5000 });
