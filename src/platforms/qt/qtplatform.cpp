@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "dialogs.h"
+#include "dialogboxes.h"
 #include "formwidget.h"
 #include "host/host.h"
 #include "popupmenu.h"

@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "dialogboxes.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
