@@ -13,7 +13,7 @@
      nothing more shown; X over a link of 300 ms round trip, and a server
      grabbed by another client for 15 s, both of which start the game; every
      limit on open files from 4 to 24, each of which plays or ends with the
-     descriptor message.
+     descriptor message; no font at all, which one line tells of.
   3. Openbox, which minimises a dialog and the board with it: the prompt
      minimised comes back with the board, and its answer serves.
 
@@ -485,6 +485,23 @@ def long_grab(s):
     ok("grab", f"told of the wait at 10 s; splash {seen:.1f} s after the start, then the board")
 
 
+def no_fonts(s):
+    """No font at all (an empty fontconfig): every caption is a row of boxes,
+    one line says so, and the game plays on."""
+    with tempfile.TemporaryDirectory(prefix="tamborel-nofonts-") as folder:
+        config = os.path.join(folder, "fonts.conf")
+        with open(config, "w") as f:
+            f.write(f'<?xml version="1.0"?>\n<fontconfig><cachedir>{folder}</cachedir></fontconfig>\n')
+        b = board_up(s, "no-fonts-board", env={"FONTCONFIG_FILE": config})
+        serve(s, b, "no-fonts-serve")
+        s.close(b.win)
+        s.exit_status("no-fonts-close")
+    said = [line for line in s.game_log().splitlines() if line.strip()]
+    if said != ["tamborel: no font found (fontconfig has none): the captions will show as boxes"]:
+        s.fail("no-fonts-said", f"not the one line: {said}")
+    ok("no-fonts", "one line on the boxes; board, prompt and serve; the close ends with status 0")
+
+
 def descriptor_limit(s, limit):
     """`ulimit -n` of `limit`: the game ends at once with the descriptor
     message, or plays: the board, the prompt and its answer, and a close ends it."""
@@ -561,7 +578,7 @@ def main():
         walk.case(s, startup_table, walk, eight.display)
         for run in (closed_descriptors, stalled_sound, bad_scale_factor, nothing_left_behind,
                     close_during_menu, close_during_prompt, close_during_message, slow_link,
-                    long_grab):
+                    long_grab, no_fonts):
             walk.case(s, run)
         for limit in range(4, 25):
             walk.case(s, descriptor_limit, limit)
