@@ -14,9 +14,11 @@ void reopenStandardDescriptors();
 // Draws without the X server's shared memory (QT_XCB_NO_MITSHM), unless the
 // player has set it, where the descriptor it comes with could be lost: each
 // window's backing store is sent one by the server, which the kernel drops
-// when the limit on open files leaves none free, and which a display reached
-// over the network (ssh -X's localhost:10) cannot carry. The toolkit would
-// then wait for it forever, at the first window's first frame.
+// when the limit on open files leaves none free, and which a connection over
+// TCP cannot carry (a server on this machine reached through its port or a
+// forwarding proxy, ssh -X to this host): Qt takes the server's shared memory
+// for usable there. The toolkit would then wait for the descriptor forever,
+// at the first window's first frame.
 void spareDescriptors();
 
 // Ends the program with the descriptor message where the limit on open files
