@@ -60,6 +60,7 @@ from xwire import X, XError  # noqa: E402
 SCREEN = (1366, 768)
 BOARD_W, BOARD_H = BOARD_SIZE
 CLOSE_S = 2.0  # a close ends the program within this
+TITLE_ROOM = 24  # the least title bar, in logical pixels
 # The desktops that came up on the machine this layer was written on (Debian 12).
 CAME_UP_HERE = {"openbox", "kwin_x11", "gnome_x11", "i3", "sway", "weston", "kwin_wayland",
                 "kwin_xwayland", "gnome_wayland"}
@@ -428,7 +429,10 @@ class XClient(X):
                 self._request(14, 0, struct.pack("<I", wid))
                 width, height = struct.unpack_from("<HH", self._reply(), 16)
                 x, y = self.translate(wid)
-                title = self.property(wid, "_NET_WM_NAME") or self.property(wid, "WM_NAME") or b""
+                # What the window manager shows: kwin numbers namesakes there.
+                title = (self.property(wid, "_NET_WM_VISIBLE_NAME")
+                         or self.property(wid, "_NET_WM_NAME") or self.property(wid, "WM_NAME")
+                         or b"")
             except XError as e:
                 if e.code == 3:
                     continue
@@ -879,14 +883,15 @@ class KwinWayland(WaylandDesktop):
 for (const c of workspace.clientList()) {
     const g = c.bufferGeometry;  // a Wayland window's surface: its client area
     if (!c.minimized && g)
-        OUT(c.internalId, g.x, g.y, g.width, g.height, c.caption);
+        OUT(c.internalId, g.x, g.y, g.width, g.height, c.frameGeometry.y, c.caption);
 }
 OUT("end");
 """):
-            wid, x, y, w_, h, *title = line.split(" ")
+            wid, x, y, w_, h, top, *title = line.split(" ")
             s = self.scale
             found.append(Win(wid, " ".join(title), round(float(x) * s), round(float(y) * s),
                              round(float(w_) * s), round(float(h) * s)))
+            found[-1].frame_y = round(float(top) * s)
         return found
 
     def close(self, win):
@@ -1038,7 +1043,7 @@ class GnomeWayland(WaylandDesktop):
             if props.get("is-hidden"):
                 continue
             x = y = 0
-            if props["width"] > 560:
+            if props["height"] > 360:
                 board = board_on_screen(self.grab())
                 if board:
                     x, y = board.x, board.y
@@ -1089,8 +1094,9 @@ class GnomeWayland(WaylandDesktop):
     def close(self, win):
         # The shell draws no title bar for a Wayland window: the close a player
         # has is the button in the one Qt draws, at the right end above the board.
+        # The window's width is the client's and Qt's 3-pixel side borders.
         board = board_on_screen(self.grab())
-        self.click(board.x + BOARD_SIZE[0] - 13, board.y - 15)
+        self.click(board.x + win.w - 19, board.y - 15)
 
 
 DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, I3, Sway, Weston, KwinWayland,
@@ -1101,8 +1107,21 @@ DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, I3, Sway, Weston, Kw
 
 
 def is_ours(c):
-    # kwin tells windows of one caption apart by a suffix: "Tamborel <2>".
+    # kwin tells windows of one caption apart by a suffix: "Tamborel <2>". The
+    # board must not get one; the prompt, titled as the board, may.
     return c.title == "Tamborel" or c.title.startswith("Tamborel <")
+
+
+def is_splash(c, scale):
+    # Untitled on every property a desktop reads, so that it is no namesake of
+    # the board's; older builds left Qt's fallback, the program's name.
+    return (c.title in ("", "Tamborel")) and 300 * scale < c.w < 560 * scale
+
+
+def title_problem(win):
+    """The name the desktop shows on the board's title bar, if it is not
+    exactly the game's."""
+    return None if win.title == "Tamborel" else f"the board is shown as {win.title!r}"
 
 
 def board_on_screen(shot):
@@ -1122,9 +1141,9 @@ def board_on_screen(shot):
 
 
 def find_board(d, check, timeout):
-    """The board's client: titled Tamborel and wider than the splash, once its
+    """The board's client: titled Tamborel and taller than the splash, once its
     place holds still (a tiling desktop frames a new window a moment later)."""
-    return settled(d, d.window(check, lambda c: is_ours(c) and c.w > 560 * d.scale, timeout,
+    return settled(d, d.window(check, lambda c: is_ours(c) and c.h > 360 * d.scale, timeout,
                                "showing the board"))
 
 
@@ -1266,9 +1285,15 @@ def unframed_problems(d, shot, win, in_play):
     # A few pixels' slack: the scale measured on the bricks is a little out.
     corner = b.at(BOARD_W - 1, BOARD_H - 1)
     if not (seen(0, 0) and corner[0] < shot.w + 6 and corner[1] < shot.h + 6):
-        d.not_checked("cut", f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}"
-                      f"+{win.x}+{win.y}) reaches past the screen, where {d.kind} put it below "
-                      "its title bar or panel: Wayland tells a client neither")
+        problems.append(f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}"
+                        f"+{win.x}+{win.y}) reaches past the screen")
+    # The title bar above the client on the screen: kwin tells where its frame
+    # starts; elsewhere the client must leave a title bar's room above it.
+    frame_top = getattr(win, "frame_y", None)
+    if frame_top is not None and frame_top < 0:
+        problems.append(f"the title bar starts at y {frame_top}, off the top of the screen")
+    elif frame_top is None and win.y < TITLE_ROOM * d.scale:
+        problems.append(f"the client's top at y {win.y} leaves no room for a title bar above it")
     if not in_play:
         problems += look_problems(b, shot, seen)
     bottom = b.at(LINE2_X, BOARD_H - 1)
@@ -1368,8 +1393,7 @@ def splash_and_board(d, check):
     """The splash, a click on its frame, the board whole; (board window, board)."""
     launched = d.launch()
     if d.native_input and d.places_known:
-        splash = d.window(f"{check}-splash", lambda c: is_ours(c)
-                          and c.w < 560 * d.scale and c.w > 300 * d.scale, 20)
+        splash = d.window(f"{check}-splash", lambda c: is_splash(c, d.scale), 20)
         seen = time.monotonic()
         # GNOME's shell moves a new window below its top bar a moment later.
         splash = settled(d, splash)
@@ -1393,6 +1417,16 @@ def splash_and_board(d, check):
                              HANDOVER_S + 3, "showing the board")
         ok(f"{d.label} {check}-handover", f"{win} {time.monotonic() - launched:.2f} s after "
            "the start")
+
+    try:
+        problem = title_problem(settled(d, win))
+        if problem:
+            d.grab()
+            d.fail_on(f"{check}-title", problem)
+        else:
+            ok(f"{d.label} {check}-title", "the board is shown as 'Tamborel'")
+    except NotChecked as e:
+        d.not_checked(f"{check}-title", str(e))
 
     def drawn():
         shot = d.grab()
