@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -170,6 +172,13 @@ TEST(BoardView, TheBoardFitsTheSpaceItsWindowIsGiven) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window.width());
+        b.widget().resize(c.window);
+        // Given less than the board, the window asks for the board's
+        // proportions at the scale it draws at; a tile gives the same size
+        // again, and the window keeps it.
+        const QSize proportional(std::min(c.window.width(), int(std::ceil(928 * c.scale - 1e-6))),
+                                 std::min(c.window.height(), int(std::ceil(720 * c.scale - 1e-6))));
+        EXPECT_EQ(b.widget().size(), c.scale < 1 ? proportional : c.window);
         b.widget().resize(c.window);
         const QImage img = b.grab();
         ASSERT_EQ(b.widget().size(), c.window);
@@ -857,6 +866,25 @@ TEST(SplashView, TheIconComesOnlyAfterTheFirstFrame) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s.view(s.splash).windowHandle()));
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::windowIcon().name() == "tamborel"; }))
         << "never set";
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(theme);
+}
+
+// Run from the build tree no theme has the game's icon: the built-in one serves.
+TEST(SplashView, TheIconFallsBackToTheOneBuiltIn) {
+    QApplication::setWindowIcon(QIcon());
+    Splash s;
+    QTemporaryDir empty;
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({empty.path()});
+    QIcon::setThemeName("none");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.view(s.splash).windowHandle()));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::windowIcon().isNull(); })) << "no icon";
+    const QIcon icon = QApplication::windowIcon();
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+    EXPECT_EQ(icon.pixmap(48, 48).size(), QSize(48, 48));
     QIcon::setThemeSearchPaths(paths);
     QIcon::setThemeName(theme);
 }
