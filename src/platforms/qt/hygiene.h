@@ -18,11 +18,15 @@ void reopenStandardDescriptors();
 void checkEnvironment();
 
 // The platforms for Qt to try, in order, given the player's QT_QPA_PLATFORM,
-// XDG_SESSION_TYPE and DISPLAY; empty to leave Qt's own choice. In a Wayland
-// session with Xwayland, X first: there the desktop tells the game its panels
-// and its frame, places the board and keeps dialogs over it, which a Wayland
-// compositor does not. Called by checkEnvironment, and its tests.
-QString platformOrder(const QString& platform, const QString& sessionType, const QString& display);
+// XDG_SESSION_TYPE, DISPLAY and XDG_CURRENT_DESKTOP; empty to leave Qt's own
+// choice. In a Wayland session with Xwayland, X first: there the desktop
+// tells the game its panels and its frame, places the board and keeps dialogs
+// over it, which a Wayland compositor does not. But Wayland first on Plasma,
+// whose Xwayland scales X windows up, blurred, at a fractional scale, while
+// kwin's own windows stay whole and sharp. Called by checkEnvironment, and its
+// tests.
+QString platformOrder(const QString& platform, const QString& sessionType, const QString& display,
+                      const QString& desktop = {});
 
 // Whether a scale factor read from the environment, times another, is one the
 // game can be drawn at (0.1 to 10). Called by checkEnvironment, and its tests.
