@@ -32,11 +32,12 @@ namespace {
 // The scripted host, except that a form shown gets its real view.
 class ViewPlatform : public host::ScriptedPlatform {
 public:
+    host::Host* host = nullptr;
     std::unique_ptr<host::qt::FormWidget> widget;
 
     void attach(host::Form& form) override {
         ScriptedPlatform::attach(form);
-        widget = std::make_unique<host::qt::FormWidget>(form, form.host());
+        widget = std::make_unique<host::qt::FormWidget>(form, *host);
     }
 };
 
@@ -47,6 +48,7 @@ struct ViewGame {
     Form1& board = host.form<Form1>();
 
     ViewGame() {
+        platform.host = &host;
         platform.keepLog = false;
         host.dispatch([this] { board.Show(); });
     }

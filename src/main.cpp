@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "board/form1.h"
 #include "platforms/qt/arguments.h"
 #include "platforms/qt/hygiene.h"
 #include "platforms/qt/qtprogram.h"
@@ -21,8 +22,11 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         host::qt::StartupGuard guard;
+        // The title card is drawn at the board's scale, so that both look
+        // alike on a small screen.
         host::QtProgram program(qtArgc, qtArgv,
-                                {"Tamborel", "tamborel", "io.github.tamborel.Tamborel"});
+                                {"Tamborel", "tamborel", "io.github.tamborel.Tamborel"},
+                                {Form1::kClientWidth, Form1::kClientHeight});
         if (!guard.screenUsable()) return 1;
         guard.started();
         program.host().start<frmSplash>();

@@ -10,7 +10,7 @@ constexpr Color kWhite = Color::fromRgb(0xFFFFFF);
 constexpr char kCr = '\r';  // dialog lines break on character 13 alone
 }  // namespace
 
-Form1::Form1(host::Host& host) : Form(host) {
+Form1::Form1(host::FormHost& host) : Form(host) {
     Caption = "Tamborel";
     ClientWidth = kClientWidth;
     ClientHeight = kClientHeight;

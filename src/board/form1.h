@@ -12,7 +12,7 @@
 // board's client area, y downward.
 class Form1 : public host::Form {
 public:
-    explicit Form1(host::Host& host);
+    explicit Form1(host::FormHost& host);
 
     static constexpr float kClientWidth = 13920, kClientHeight = 10800;  // twips
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "form.h"
-
 namespace host {
 
 bool Control::takesOwnMouse() const {
@@ -16,13 +14,17 @@ RectF Line::bounds() const {
     return {l, t, std::max(X1, X2) - l, std::max(Y1, Y2) - t};
 }
 
+void Timer::propertyChanged(Prop prop) {
+    if (prop == Prop::Enabled && m_watcher) m_watcher->enabledChanged(*this);
+}
+
 void notifyChanging(Control& owner, Prop prop) {
-    if (owner.m_form && owner.m_form->view()) owner.m_form->view()->controlChanging(owner, prop);
+    if (owner.m_observer) owner.m_observer->controlChanging(owner, prop);
 }
 
 void notifyChanged(Control& owner, Prop prop) {
     owner.propertyChanged(prop);
-    if (owner.m_form && owner.m_form->view()) owner.m_form->view()->controlChanged(owner, prop);
+    if (owner.m_observer) owner.m_observer->controlChanged(owner, prop);
 }
 
 }  // namespace host

@@ -13,10 +13,33 @@
 
 namespace host {
 
-class Form;
-class Scheduler;
+class Control;
+class Timer;
 
 enum class Kind : std::uint8_t { Shape, Line, Image, Label, CommandButton, Frame, Timer, Menu };
+
+// Who hears of a control's property writes: the view of its form, which the
+// form sets on each of its controls. Called on every write that changed a value.
+class ControlObserver {
+public:
+    // Before the value changes, so that the old area can be repainted.
+    virtual void controlChanging(Control& control, Prop prop) = 0;
+    // After it changed.
+    virtual void controlChanged(Control& control, Prop prop) = 0;
+
+protected:
+    ~ControlObserver() = default;
+};
+
+// Who hears of a timer switched on or off: the scheduler, which sets itself
+// on each timer it runs. Called on every write of Enabled that changed it.
+class TimerObserver {
+public:
+    virtual void enabledChanged(Timer& timer) = 0;
+
+protected:
+    ~TimerObserver() = default;
+};
 
 // Base of every control. Controls are created with their form and live as long
 // as it; they never move in memory, since their properties point back at them.
@@ -28,7 +51,6 @@ public:
 
     Kind kind() const { return m_kind; }
     const std::string& name() const { return m_name; }
-    Form* form() const { return m_form; }
     // The frame that holds this control, or null for the form itself.
     Control* container() const { return m_container; }
     // Labels, buttons, frames and images take the pointer's events over them
@@ -49,7 +71,7 @@ private:
 
     Kind m_kind;
     std::string m_name;
-    Form* m_form = nullptr;
+    ControlObserver* m_observer = nullptr;
     Control* m_container = nullptr;
 };
 
@@ -143,8 +165,7 @@ public:
 private:
     friend class Scheduler;
     void propertyChanged(Prop prop) override;
-    Scheduler* m_scheduler = nullptr;
-    long long m_nextDueMs = 0;
+    TimerObserver* m_watcher = nullptr;
 };
 
 class MenuEntry {

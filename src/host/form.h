@@ -6,22 +6,33 @@
 
 #include "appearance.h"
 #include "controls.h"
+#include "dialogs.h"
 #include "int16.h"
-#include "platform.h"
+#include "runtimeerror.h"
+#include "view.h"
 
 namespace host {
 
-class Host;
+class Form;
 
-// What a form's on-screen view hears from it (the Qt half implements this).
-class FormView {
+// What a form asks of the host it lives in (Host implements it). Called by
+// Form's own members only, from inside a handler or a form's constructor.
+class FormHost {
 public:
-    virtual ~FormView() = default;
-    // Before and after a property write that changed a value.
-    virtual void controlChanging(Control& control, Prop prop) = 0;
-    virtual void controlChanged(Control& control, Prop prop) = 0;
-    virtual void showForm() = 0;
-    virtual void hideForm() = 0;
+    // Form::Show and Form::Hide.
+    virtual void show(Form& form) = 0;
+    virtual void hide(Form& form) = 0;
+    // Form::add, for each timer, in creation order, as the form is made.
+    virtual void adopt(Timer& timer) = 0;
+    // The services, as the handlers use them.
+    virtual void msgBox(std::string_view text, MsgIcon icon, std::string_view title) = 0;
+    virtual std::string inputBox(std::string_view prompt, std::string_view title,
+                                 std::string_view defaultText) = 0;
+    virtual void beep() = 0;
+    virtual void popupMenu(Menu& menu) = 0;
+
+protected:
+    ~FormHost() = default;
 };
 
 enum class BorderStyle { Sizable, FixedDialog };
@@ -32,7 +43,7 @@ enum class StartPosition { Manual, CenterScreen };
 // form events they handle.
 class Form {
 public:
-    explicit Form(Host& host) : m_host(host) {}
+    explicit Form(FormHost& host) : m_host(host) {}
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
     virtual ~Form() = default;
@@ -40,10 +51,6 @@ public:
     // Design-time properties, read by the view when the form is first shown.
     std::string Caption;
     float ClientWidth = 0, ClientHeight = 0;  // twips
-    // The client whose fit on the screen sets the scale this form is drawn at,
-    // when not its own (twips; 0 for its own): a title card drawn at the scale
-    // of the window it leads to.
-    float FitClientWidth = 0, FitClientHeight = 0;
     StartPosition StartUpPosition = StartPosition::Manual;
     float ClientLeft = 0, ClientTop = 0;  // twips on the screen, for Manual
     host::BorderStyle BorderStyle = host::BorderStyle::Sizable;
@@ -54,15 +61,16 @@ public:
 
     // Through the host (Host::show): the first Show creates the form's window
     // and runs Form_Load once; Hide keeps the form and its timers alive.
-    void Show();
-    void Hide();
+    void Show() { m_host.show(*this); }
+    void Hide() { m_host.hide(*this); }
     bool visible() const { return m_visible; }
     bool loaded() const { return m_loaded; }
 
-    Host& host() const { return m_host; }
     const std::vector<Control*>& controls() const { return m_controls; }
     FormView* view() const { return m_view; }
-    void setView(FormView* view) { m_view = view; }
+    // Called by the platform's view as it is made (with itself) and destroyed
+    // (with null): from then on it hears of every control's property writes.
+    void setView(FormView* view);
 
     // Form events, called by the host through its dispatch boundary.
     virtual void Form_Load() {}
@@ -80,16 +88,21 @@ protected:
     void addEntry(Menu& menu, MenuEntry& entry);
 
     // The host's services, as the handlers use them.
-    void MsgBox(std::string_view text, MsgIcon icon, std::string_view title);
+    void MsgBox(std::string_view text, MsgIcon icon, std::string_view title) {
+        m_host.msgBox(text, icon, title);
+    }
     std::string InputBox(std::string_view prompt, std::string_view title,
-                         std::string_view defaultText);
-    void Beep();
-    [[noreturn]] void End();
-    void PopupMenu(Menu& menu);
+                         std::string_view defaultText) {
+        return m_host.inputBox(prompt, title, defaultText);
+    }
+    void Beep() { m_host.beep(); }
+    // Unwinds to the host's dispatch boundary, which ends the program.
+    [[noreturn]] void End() { throw EndRequest{}; }
+    void PopupMenu(Menu& menu) { m_host.popupMenu(menu); }
 
 private:
-    Host& m_host;
     friend class Host;
+    FormHost& m_host;
     std::vector<Control*> m_controls;
     FormView* m_view = nullptr;
     bool m_loaded = false;

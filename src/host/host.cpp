@@ -20,6 +20,10 @@ private:
 
 Host::Host(Platform& platform, Clock& clock) : m_platform(platform), m_scheduler(*this, clock) {}
 
+void Host::adopt(Timer& timer) {
+    m_scheduler.add(timer);
+}
+
 void Host::dispatchTimer(Timer& timer) {
     dispatch(timer.onTimer);
 }
@@ -59,10 +63,6 @@ std::string Host::inputBox(std::string_view prompt, std::string_view title,
 
 void Host::beep() {
     m_platform.beep();
-}
-
-void Host::end() {
-    throw EndRequest{};
 }
 
 void Host::popupMenu(Menu& menu) {

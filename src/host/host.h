@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clock.h"
 #include "form.h"
 #include "platform.h"
 #include "runtimeerror.h"
@@ -15,14 +16,15 @@ namespace host {
 
 // The host: owns the forms and the scheduler, and is the one place that calls
 // into a handler (dispatch). End and run-time errors unwind to it.
-class Host : private TimerDispatch {
+class Host : public FormHost, private TimerDispatch {
 public:
+    // Made by the program (or a test) with its platform's services and clock,
+    // which outlive it.
     Host(Platform& platform, Clock& clock);
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    Platform& platform() { return m_platform; }
     Scheduler& scheduler() { return m_scheduler; }
 
     // The form of type T, created on first use: each form exists once, as the
@@ -77,8 +79,8 @@ public:
     // A form's Show and Hide. The first show makes the form's view and runs
     // its Form_Load, once; showing never blocks, and brings a shown form to
     // the front. A hidden form keeps its view and its timers.
-    void show(Form& form);
-    void hide(Form& form);
+    void show(Form& form) override;
+    void hide(Form& form) override;
 
     // The user or the system closes a form's window (its close button, a
     // logout): its Form_Unload runs now. While a handler waits in a dialog or
@@ -92,14 +94,15 @@ public:
 
     // The services; the modal ones suspend the scheduler while they are open,
     // and throw CloseRequest when a close came before or while they were.
-    void msgBox(std::string_view text, MsgIcon icon, std::string_view title);
+    void msgBox(std::string_view text, MsgIcon icon, std::string_view title) override;
     std::string inputBox(std::string_view prompt, std::string_view title,
-                         std::string_view defaultText);
-    void beep();
-    [[noreturn]] void end();
-    void popupMenu(Menu& menu);
+                         std::string_view defaultText) override;
+    void beep() override;
+    void popupMenu(Menu& menu) override;
 
 private:
+    // Each form's timers join the scheduler as the form adds them.
+    void adopt(Timer& timer) override;
     // The scheduler hands each due timer here, to run at the dispatch boundary.
     void dispatchTimer(Timer& timer) override;
     template <class F>

@@ -2,21 +2,15 @@
 
 #include <algorithm>
 
-#include "controls.h"
-
 namespace host {
 
-void Clock::runPeriod(long long periodStartMs) {
-    if (m_scheduler) m_scheduler->runPeriod(periodStartMs);
-}
-
 Scheduler::Scheduler(TimerDispatch& dispatch, Clock& clock) : m_dispatch(dispatch), m_clock(clock) {
-    m_clock.m_scheduler = this;
+    m_clock.m_runner = this;
 }
 
 Scheduler::~Scheduler() {
     m_clock.wakeAt(-1);
-    m_clock.m_scheduler = nullptr;
+    m_clock.m_runner = nullptr;
 }
 
 long long Scheduler::effectiveIntervalMs(const Timer& timer) {
@@ -24,8 +18,8 @@ long long Scheduler::effectiveIntervalMs(const Timer& timer) {
 }
 
 void Scheduler::add(Timer& timer) {
-    timer.m_scheduler = this;
-    m_timers.push_back(&timer);
+    timer.m_watcher = this;
+    m_timers.push_back({&timer, 0});
     if (timer.Enabled) enabledChanged(timer);
 }
 
@@ -34,10 +28,14 @@ long long Scheduler::periodStartMs() const {
 }
 
 void Scheduler::enabledChanged(Timer& timer) {
-    // Only a switch from off to on lands here (equal writes do not notify), so
-    // a running timer written true keeps its next tick. A timer switched on
-    // during a period first ticks in the next one.
-    if (timer.Enabled) timer.m_nextDueMs = periodStartMs() + effectiveIntervalMs(timer);
+    // Every change lands here, off as well as on (equal writes do not notify,
+    // so a running timer written true keeps its next tick). A timer switched
+    // on during a period first ticks in the next one; each change rearms the
+    // clock, so that with the last timer off nothing wakes.
+    if (timer.Enabled) {
+        for (Entry& e : m_timers)
+            if (e.timer == &timer) e.nextDueMs = periodStartMs() + effectiveIntervalMs(timer);
+    }
     if (!m_inPeriod) rearm();
 }
 
@@ -50,12 +48,13 @@ void Scheduler::runPeriod(long long periodStartMs) {
     // create a form, whose timers join the list (and may move it) meanwhile.
     const std::size_t count = m_timers.size();
     for (std::size_t k = 0; k < count; ++k) {
-        Timer* timer = m_timers[k];
-        if (!timer->Enabled || timer->m_nextDueMs > now) continue;
+        Timer* timer = m_timers[k].timer;
+        long long& due = m_timers[k].nextDueMs;
+        if (!timer->Enabled || due > now) continue;
         // Step from the due time, not from now, so long intervals do not drift;
         // a tick that fell too far behind is dropped.
-        timer->m_nextDueMs += effectiveIntervalMs(*timer);
-        if (timer->m_nextDueMs <= now) timer->m_nextDueMs = now + effectiveIntervalMs(*timer);
+        due += effectiveIntervalMs(*timer);
+        if (due <= now) due = now + effectiveIntervalMs(*timer);
         m_dispatch.dispatchTimer(*timer);
         if (m_stopped) break;
     }
@@ -66,8 +65,8 @@ void Scheduler::runPeriod(long long periodStartMs) {
 long long Scheduler::nextDueMs() const {
     long long due = -1;
     if (m_stopped) return due;
-    for (const Timer* timer : m_timers) {
-        if (timer->Enabled && (due < 0 || timer->m_nextDueMs < due)) due = timer->m_nextDueMs;
+    for (const Entry& e : m_timers) {
+        if (e.timer->Enabled && (due < 0 || e.nextDueMs < due)) due = e.nextDueMs;
     }
     return due;
 }
@@ -80,11 +79,11 @@ void Scheduler::resume() {
     if (m_suspended == 0 || --m_suspended > 0) return;
     // The real time, not the start of a period that a dialog interrupted.
     const long long now = periodStartBeforeMs(m_clock.nowMs());
-    for (Timer* timer : m_timers) {
+    for (Entry& e : m_timers) {
         // A timer still to tick in the period a dialog interrupted keeps that tick.
-        const bool dueThisPeriod = m_inPeriod && timer->m_nextDueMs <= m_periodStartMs;
-        if (timer->Enabled && timer->m_nextDueMs <= now && !dueThisPeriod)
-            timer->m_nextDueMs = now + effectiveIntervalMs(*timer);
+        const bool dueThisPeriod = m_inPeriod && e.nextDueMs <= m_periodStartMs;
+        if (e.timer->Enabled && e.nextDueMs <= now && !dueThisPeriod)
+            e.nextDueMs = now + effectiveIntervalMs(*e.timer);
     }
     if (!m_inPeriod) rearm();
 }
@@ -97,10 +96,6 @@ void Scheduler::stop() {
 void Scheduler::rearm() {
     const long long due = m_suspended > 0 ? -1 : nextDueMs();
     m_clock.wakeAt(due < 0 ? -1 : periodStartAfterMs(due));
-}
-
-void Timer::propertyChanged(Prop prop) {
-    if (prop == Prop::Enabled && m_scheduler) m_scheduler->enabledChanged(*this);
 }
 
 }  // namespace host

@@ -16,15 +16,12 @@ void label(host::Label& l, const char* caption, host::Alignment alignment, host:
 }
 }  // namespace
 
-frmSplash::frmSplash(host::Host& host) : Form(host) {
+frmSplash::frmSplash(host::Host& host) : Form(host), m_host(host) {
     Caption = "";
     TitleBar = false;
     BorderStyle = host::BorderStyle::FixedDialog;
     ClientWidth = 7290;
     ClientHeight = 4170;
-    // Drawn at the board's scale, so that both look alike on a small screen.
-    FitClientWidth = Form1::kClientWidth;
-    FitClientHeight = Form1::kClientHeight;
     StartUpPosition = host::StartPosition::CenterScreen;
     ShowInTaskbar = false;
 
@@ -83,7 +80,7 @@ frmSplash::frmSplash(host::Host& host) : Form(host) {
 }
 
 void frmSplash::showBoard() {
-    host().form<Form1>().Show();
+    m_host.form<Form1>().Show();
     Hide();
 }
 

@@ -4,6 +4,10 @@
 #include "host/form.h"
 #include "host/int16.h"
 
+namespace host {
+class Host;
+}
+
 // frmSplash, the title card shown at start. It hands over to the board after
 // its countdown or when the player clicks its frame, and then stays hidden.
 class frmSplash : public host::Form {
@@ -25,4 +29,6 @@ public:
 
 private:
     void showBoard();
+
+    host::Host& m_host;  // where the board comes from
 };

@@ -81,7 +81,10 @@ struct QtHost {
     int argc = 1;
     char name[14] = "tamborel-test";
     char* argv[2] = {name, nullptr};
-    host::QtProgram program{argc, argv, {"Tamborel", "tamborel", "io.github.tamborel.Tamborel"}};
+    host::QtProgram program{argc,
+                            argv,
+                            {"Tamborel", "tamborel", "io.github.tamborel.Tamborel"},
+                            {Form1::kClientWidth, Form1::kClientHeight}};
     host::Host& host = program.host();
 
     host::qt::FormWidget& view(const host::Form& form) { return *program.widgetFor(form); }
@@ -107,7 +110,8 @@ struct BoardView : QtHost {
     }
     // Where the paddle is, in the window's pixels.
     QPoint paddleCentre() { return child(board, board.Command1).geometry().center(); }
-    // A click through the window system's path, where Qt's own modality applies.
+    // A click through the window system's path, which the host's modality
+    // filter sees as it sees a player's.
     void clickPaddle() { QTest::mouseClick(window(), Qt::LeftButton, {}, paddleCentre()); }
 };
 

@@ -14,7 +14,8 @@
 
 Usage: faults.py TAMBOREL SHOT_DIR. X displays come from the same range as the
 walkthrough's (TAMBOREL_TEST_DISPLAYS). A failing check leaves its screen and
-the logs in SHOT_DIR.
+the logs in SHOT_DIR. Each case is judged on its own: one that fails is
+reported, and the others still run.
 """
 
 import os
@@ -29,31 +30,16 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
-import session
-import walkthrough as w
-from session import CheckFailed, ok
+from harness.desktop import edited, ok
+from harness.display import reserve_free
+from harness.procs import die_with_parent, end
+from harness.steps import board_up, follow_serve, open_menu, prompt, serve, start_up
+from harness.walk import Walk
+from harness.xsession import XSession
 
 NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
               "XDG_SESSION_TYPE": None}
-
-
-def free_displays(count):
-    """Display numbers with no server behind them, from the top of the range
-    the sessions take theirs from the bottom of, each held (reserve_display)
-    until its file is closed: [(number, file)]."""
-    free = []
-    for n in reversed(session.DISPLAYS):
-        hold = session.reserve_display(n)
-        if hold:
-            free.append((n, hold))
-            if len(free) == count:
-                return free
-    for _, hold in free:
-        hold.close()
-    raise RuntimeError(f"not {count} display numbers free in "
-                       f":{session.DISPLAYS[0]}..:{session.DISPLAYS[-1]}")
 
 
 def mute_server(path):
@@ -94,7 +80,8 @@ def limited(resource, value, uid=None):
 
 
 def startup_cases(no_server, eight_bit, live, mute_x, mute_wayland):
-    # (check, environment, arguments, what stderr must say, what runs in the child first)
+    # (check, environment, arguments, what stderr must say, what runs in the
+    # child first, the user id it runs as)
     cases = [
         ("no-display", NO_DISPLAY, [], r'cannot open a display: DISPLAY is not set', None),
         ("display-without-server", {**NO_DISPLAY, "DISPLAY": f":{no_server}"}, [],
@@ -129,89 +116,97 @@ def startup_cases(no_server, eight_bit, live, mute_x, mute_wayland):
         ("open-file-limit", {"DISPLAY": f":{live}"}, [],
          r'descriptors allowed are in use.*\n.*ulimit -n', limited(resource_mod.RLIMIT_NOFILE, 7)),
     ]
+    cases = [case + (None,) for case in cases]
     if os.geteuid() == 0:
         # No thread to be had (the limit counts all of a user's: one without
         # any); root itself is not held to it.
+        uid = unused_uid()
         cases.append(("thread-limit", {"DISPLAY": f":{live}"}, [],
                       r'cannot start a thread.*\n.*ulimit -u',
-                      limited(resource_mod.RLIMIT_NPROC, 1, unused_uid())))
+                      limited(resource_mod.RLIMIT_NPROC, 1, uid), uid))
     else:
         print("skip thread-limit: not root, so no user of its own to hold to one process")
     return cases
 
 
-def startup_table(s, eight_bit):
-    held = free_displays(2)
+def readable_copy(game, uid):
+    """The game where user uid can run it: the checkout may sit in a folder
+    only its owner may enter (a home folder, a mktemp -d)."""
+    folder = tempfile.mkdtemp(prefix="tamborel-other-user-", dir="/tmp")
+    os.chmod(folder, 0o755)
+    path = os.path.join(folder, os.path.basename(game))
+    shutil.copy2(game, path)
+    os.chmod(path, 0o755)
+    return folder, path
+
+
+def start_case(s, case, copies):
+    """Starts one case's game; stdout and stderr come back through pipes."""
+    check, env, args, said, preexec, uid = case
+    game = s.game_path
+    if uid is not None:
+        folder, game = readable_copy(game, uid)
+        copies.append(folder)
+
+    def before():
+        if preexec:
+            preexec()
+        die_with_parent()  # after it: a change of user clears it
+
+    return subprocess.Popen([game, *args], env=edited(s.game_env(), env),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, preexec_fn=before, cwd="/")
+
+
+def judge_case(s, check, said, game):
+    """A start-up that cannot work: status 1 and the game's own few lines."""
+    try:
+        out, err = game.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        s.fail(check, "the game still runs 30 s later")
+    err = err.decode("utf-8", "replace")
+    lines = [line for line in err.splitlines() if line.strip()]
+    problems = []
+    if game.returncode != 1:
+        problems.append(f"status {game.returncode}, not 1")
+    if not 1 <= len(lines) <= 3 or not all(line.startswith("tamborel: ") for line in lines):
+        problems.append("not one to three lines of the game's own")
+    if not re.search(said, err):
+        problems.append(f"no /{said}/")
+    if "Reinstalling" in err or out:
+        problems.append("Qt's own lines got through")
+    if problems:
+        s.fail(check, "; ".join(problems) + f" in:\n{err}")
+    ok(check, f"status 1: {lines[0]}")
+
+
+def startup_table(walk, s, eight_bit):
+    """Every case started at once (the never-answering ones each wait out the
+    game's deadline), then each judged on its own."""
+    held = reserve_free(2)
     (no_server, _), (mute_x, _) = held
     runtime = tempfile.mkdtemp(prefix="tamborel-runtime-")
     mute_paths = [f"/tmp/.X11-unix/X{mute_x}", os.path.join(runtime, "tamborel-stalled")]
     servers = [mute_server(path) for path in mute_paths]
-    runs = []
+    runs, copies = [], []
     try:
-        # All at once: the never-answering ones each wait out the game's deadline.
-        for check, env, args, said, preexec in startup_cases(no_server, eight_bit, s.display,
-                                                             mute_x, mute_paths[1]):
-            environment = s.env()
-            for k, v in env.items():
-                if v is None:
-                    environment.pop(k, None)
-                else:
-                    environment[k] = v
-
-            def before(preexec=preexec):
-                if preexec:
-                    preexec()
-                session._die_with_parent()  # after it: a change of user clears it
-
-            game = subprocess.Popen([s.game_path, *args], env=environment,
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                    stderr=subprocess.PIPE, preexec_fn=before)
-            runs.append((check, said, game))
-        for check, said, game in runs:
+        for case in startup_cases(no_server, eight_bit, s.display, mute_x, mute_paths[1]):
             try:
-                out, err = game.communicate(timeout=30)
-            except subprocess.TimeoutExpired:
-                s.fail(check, "the game still runs 30 s later")
-            err = err.decode("utf-8", "replace")
-            lines = [line for line in err.splitlines() if line.strip()]
-            problems = []
-            if game.returncode != 1:
-                problems.append(f"status {game.returncode}, not 1")
-            if not 1 <= len(lines) <= 3 or not all(line.startswith("tamborel: ") for line in lines):
-                problems.append("not one to three lines of the game's own")
-            if not re.search(said, err):
-                problems.append(f"no /{said}/")
-            if "Reinstalling" in err or out:
-                problems.append("Qt's own lines got through")
-            if problems:
-                s.fail(check, "; ".join(problems) + f" in:\n{err}")
-            ok(check, f"status 1: {lines[0]}")
+                runs.append((case[0], case[3], start_case(s, case, copies)))
+            except OSError as e:  # this case's failure, not the walk's
+                walk.report(s, case[0], f"{case[0]}: the game did not start: {e}", None)
+        for check, said, game in runs:
+            walk.case(s, judge_case, check, said, game)
     finally:
         for _, _, game in runs:
-            if game.poll() is None:
-                game.kill()
-                game.wait()
+            end(game, 0)
         for server in servers:
             server.close()
         os.unlink(mute_paths[0])
-        shutil.rmtree(runtime, ignore_errors=True)
+        for folder in [runtime, *copies]:
+            shutil.rmtree(folder, ignore_errors=True)
         for _, hold in held:
             hold.close()
-
-
-def board_up(s, check, **launch):
-    splash, _ = w.start_up(s, **launch)
-    s.click(splash.x + 470, splash.y + 266)
-    b, _ = w.board_shown(s, splash, check, 3)
-    return b
-
-
-def serve(s, b, check):
-    b.press_paddle()
-    box = w.prompt(s, b, check)
-    s.xdo("type", "m")
-    s.keys("Return")
-    s.gone(check, lambda win: win.id == box.id)
 
 
 def closed_descriptors(s):
@@ -225,8 +220,8 @@ def closed_descriptors(s):
         check = "closed-fds-" + "".join(map(str, closed))
         b = board_up(s, check, preexec=close_standard)
         serve(s, b, check)
-        w.follow_serve(s, b)
-        s.x.send_delete_window(b.win.id)
+        follow_serve(s, b)
+        s.close(b.win)
         s.exit_status(check)
         ok(check, "board, prompt and serve work; the close ends with status 0")
 
@@ -258,7 +253,7 @@ def stalled_sound(s):
             ok("stalled-sound-play", f"{27 - b.bricks_shown(s.last_shot)} bricks hit, the ball "
                f"seen at {len(seen)} places in the second after the first")
             closed = time.monotonic()
-            s.x.send_delete_window(b.win.id)
+            s.close(b.win)
             s.exit_status("stalled-sound-close")
             ok("stalled-sound-close", f"status 0, {time.monotonic() - closed:.2f} s after the close")
         finally:
@@ -270,10 +265,9 @@ def bad_scale_factor(s):
     the splash comes up at its own size."""
     for name, factor in (("QT_SCALE_FACTOR", "0"), ("QT_SCALE_FACTOR", "-1"),
                          ("QT_SCREEN_SCALE_FACTORS", "1000"), ("QT_SCREEN_SCALE_FACTORS", "2;0")):
-        w.start_up(s, env={name: factor})
+        start_up(s, env={name: factor})
         s.stop_game()
-        with open(s.log(f"game-{s.runs}"), errors="replace") as log:
-            said = log.read()
+        said = s.game_log()
         if f'ignoring {name}="{factor}"' not in said:
             s.fail("scale-factor-ignored", f"no warning for {name}={factor} in: {said[-300:]}")
     ok("scale-factor-ignored", "QT_SCALE_FACTOR 0 and -1, QT_SCREEN_SCALE_FACTORS 1000 and 2;0: "
@@ -302,7 +296,7 @@ def nothing_left_behind(s):
     with tempfile.TemporaryDirectory(prefix="tamborel-nobus-") as runtime:
         b = board_up(s, "no-bus-board", env={"DBUS_SESSION_BUS_ADDRESS": None,
                                               "XDG_RUNTIME_DIR": runtime})
-        s.x.send_delete_window(b.win.id)
+        s.close(b.win)
         s.exit_status("no-bus-close")
     s.move(1, 1)  # off the splash's frame, where the next run's click goes
     left = started_for(s.display)
@@ -321,20 +315,20 @@ def close_ends_at_once(s, b, check, open_win):
     end with status 0 without waiting for an answer, no new window may open
     meanwhile (no "Invalid Option" after a closed prompt), and the open one
     must go."""
-    before = {win.id for win in s.windows()}
+    before = {win.id for win in s.clients()}
     closed = time.monotonic()
-    s.x.send_delete_window(b.win.id)
+    s.close(b.win)
     opened = []
     while s.game.poll() is None and time.monotonic() < closed + 2:
-        opened += [win for win in s.windows() if win.id not in before]
+        opened += [win for win in s.clients() if win.id not in before]
         time.sleep(0.01)
     took = time.monotonic() - closed
     if s.game.poll() is None:
         s.grab()
-        s.fail(check, f"the game still runs {took:.1f} s after the close: {s.windows()}")
+        s.fail(check, f"the game still runs {took:.1f} s after the close: {s.clients()}")
     if opened:
         s.fail(check, f"after the close a window opened: {opened[0]}")
-    if any(win.id == open_win.id for win in s.windows()):
+    if any(win.id == open_win.id for win in s.clients()):
         s.fail(check, f"{open_win} still shows after the end")
     s.exit_status(check)
     return took
@@ -342,7 +336,7 @@ def close_ends_at_once(s, b, check, open_win):
 
 def close_during_menu(s):
     b = board_up(s, "menu-close-board")
-    menu = w.open_menu(s, b)
+    menu = open_menu(s, b)
     took = close_ends_at_once(s, b, "menu-close", menu)
     ok("menu-close", f"status 0 {took:.2f} s after the close; the menu went with the game")
 
@@ -350,7 +344,7 @@ def close_during_menu(s):
 def close_during_prompt(s):
     b = board_up(s, "prompt-close-board")
     b.press_paddle()
-    box = w.prompt(s, b, "prompt-close")
+    box = prompt(s, b, "prompt-close")
     time.sleep(0.3)  # the prompt settled: its place, the keyboard
     took = close_ends_at_once(s, b, "prompt-close", box)
     ok("prompt-close", f"status 0 {took:.2f} s after the close, unanswered; no \"Invalid Option\"")
@@ -359,42 +353,33 @@ def close_during_prompt(s):
 def close_during_message(s):
     b = board_up(s, "message-close-board")
     b.press_paddle()
-    w.prompt(s, b, "message-close")
-    s.xdo("type", "x")
-    s.keys("Return")
+    prompt(s, b, "message-close")
+    s.type("x")
+    s.key("Return")
     error = s.window("message-close", lambda win: win.title == "Error", 5, "refusing the answer")
     took = close_ends_at_once(s, b, "message-close", error)
     ok("message-close", f"status 0 {took:.2f} s after the close, \"Invalid Option\" unanswered")
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    game, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    session.prepare(shots)
-
-    s = session.Session(game, shots)
-    eight = session.Session(game, os.path.join(shots, "8-bit"), depth=8)
+    walk = Walk(__doc__)
+    s = XSession(walk.game, walk.shots)
+    eight = XSession(walk.game, os.path.join(walk.shots, "8-bit"), depth=8)
     os.makedirs(eight.shots, exist_ok=True)
     try:
-        s.start_xvfb()
-        eight.start_xvfb()
+        s.up()
+        eight.up()
         print(f"Xvfb on :{s.display}, 8-bit on :{eight.display}", flush=True)
-        startup_table(s, eight.display)
+        startup_table(walk, s, eight.display)
         for run in (closed_descriptors, stalled_sound, bad_scale_factor, nothing_left_behind,
                     close_during_menu, close_during_prompt, close_during_message):
-            run(s)
-            s.stop_game()
-    except CheckFailed as e:
-        shot = e.shot if e.shot and e.shot.w == session.SCREEN_W else s.screen()
-        return session.failed(s, e.check, str(e), shot)
-    except Exception as e:
-        traceback.print_exc()
-        return session.failed(s, "error", f"{type(e).__name__}: {e}", s.screen())
+            walk.case(s, run)
+    except Exception as e:  # noqa: BLE001 -- no X server: the walk's own failure
+        walk.report(s, "x-server", f"{type(e).__name__}: {e}", None)
     finally:
-        s.stop()
-        eight.stop()
-    return session.passed(shots)
+        s.down()
+        eight.down()
+    return walk.end()
 
 
 if __name__ == "__main__":

@@ -11,21 +11,19 @@ desktop's panel or a smaller screen changes for the game just the same); and
 a tile of i3 at 125 % smaller than the board at its scale.
 
 Usage: screens.py TAMBOREL SHOT_DIR. When a check fails, the screen it judged
-is left in SHOT_DIR as CHECK.png, beside the logs of Xvfb and the game.
+is left in SHOT_DIR as FAIL-CHECK.png, beside the logs of Xvfb and the game.
 TAMBOREL_TEST_DISPLAYS=FIRST-LAST picks the X displays it may use.
 """
 
-import os
-import re
-import subprocess
 import sys
 import time
-import traceback
 
-from board import BOARD_SIZE, PADDLE_HOME, SPLASH_CLIENT, SPLASH_EDGE, FittedBoard
-from session import CheckFailed, Session, _die_with_parent, failed, ok, passed, prepare
-from walkthrough import board_shown, hold_away, open_menu, prompt, start_up
-from xwire import Window
+from harness.board import (BOARD_H, BOARD_W, PADDLE_HOME, SPLASH_CLIENT, SPLASH_EDGE, STEER_PX,
+                           FittedBoard)
+from harness.desktop import ok
+from harness.steps import board_shown, hold_away, open_menu, prompt, serve, start_up
+from harness.walk import Walk
+from harness.xsession import I3, XSession
 
 
 def fitted_run(s, want_f, want_pos):
@@ -47,11 +45,11 @@ def fitted_run(s, want_f, want_pos):
             splash.y + round(SPLASH_EDGE * ratio + 3270 / 15 * want_f))
     win = s.window("fit-board", lambda w: w.title == "Tamborel" and w.w > 700
                    and not w.override, 5, "showing the board")
-    f = win.w / BOARD_SIZE[0]
+    f = win.w / BOARD_W
     problems = []
     if not (0 <= win.x and 0 <= win.y and win.x + win.w <= w_ and win.y + win.h <= h_):
         problems.append("not wholly on the screen")
-    if abs(win.h - BOARD_SIZE[1] * f) > 1.5:
+    if abs(win.h - BOARD_H * f) > 1.5:
         problems.append(f"out of proportion: {win.w / win.h:.4f}, not {928 / 720:.4f}")
     if abs(f - want_f) > 0.005 or abs(win.x - want_pos[0]) > 1 or abs(win.y - want_pos[1]) > 1:
         problems.append(f"want {want_f:.4f} of the board at +{want_pos[0]}+{want_pos[1]}")
@@ -67,20 +65,20 @@ def fitted_run(s, want_f, want_pos):
 
     def centred_over_board():
         # A dialog maps first and takes its size and place a moment later.
-        w = next((w for w in s.windows() if w.id == box.id), None)
+        w = next((w for w in s.clients() if w.id == box.id), None)
         return w if w and abs(2 * w.x + w.w - 2 * win.x - win.w) <= 4 \
             and abs(2 * w.y + w.h - 2 * win.y - win.h) <= 4 else None
 
     box = s.wait_for("fit-prompt", centred_over_board, 3, "centred over the board", fresh=True)
-    s.xdo("type", "h")
-    s.keys("Return")
+    s.type("h")
+    s.key("Return")
     s.gone("fit-prompt", lambda w: w.id == box.id)
     ok("fit-prompt", f"{box} centred over the board; hard")
 
     # The paddle's left edge 700 twips left of the pointer, at any scale.
     for x in (150, 700):
         b.move(x, 400)
-        s.wait_screen("fit-steering", lambda sh: abs((b.paddle(sh) or -99) - (x - 700 / 15)) <= 2,
+        s.wait_screen("fit-steering", lambda sh: abs((b.paddle(sh) or -99) - (x - STEER_PX)) <= 2,
                       3, f"at {x - 47} under the pointer at {x}")
     ok("fit-steering", "paddle left edge at pointer x - 700 twips")
 
@@ -102,7 +100,7 @@ def fitted_run(s, want_f, want_pos):
         s.fail("fit-score-box", f"score box ink {columns}: no clear column by each border")
     ok("fit-score-box", f"{over} up; score ink {columns[2]} columns, clear by "
        f"{columns[0]} and {columns[1]} px")
-    s.keys("Return")
+    s.key("Return")
     s.gone("fit-game-over", lambda w: w.id == over.id)
 
     menu = open_menu(s, b)
@@ -116,6 +114,12 @@ SCREENS = [
     ((1024, 768), 96, 1.0, (96, 36)),  # moved left, at its own scale
     ((1366, 768), 120, 768 / 720, (201, 0)),  # 125 %: scaled down to the screen's height
 ]
+
+
+def fitted(f, pos):
+    def fitted_screen(s):
+        fitted_run(s, f, pos)
+    return fitted_screen
 
 
 def on_screen(s, win):
@@ -135,14 +139,14 @@ def scaled_placement_run(s):
     ok("device-splash", f"{splash} on the screen")
     win = s.window("device-board", lambda w: w.title == "Tamborel" and w.w > 700
                    and not w.override, 10, "showing the board")
-    f = win.w / BOARD_SIZE[0]
-    if not on_screen(s, win) or abs(win.h - BOARD_SIZE[1] * f) > 1.5 or f < 1.35:
+    f = win.w / BOARD_W
+    if not on_screen(s, win) or abs(win.h - BOARD_H * f) > 1.5 or f < 1.35:
         s.grab()
         s.fail("device-board", f"board {win}: not whole on the screen, in proportion, near 1.5")
     b = FittedBoard(s, win, f)
     s.wait_screen("device-board", lambda sh: not b.look_problems(sh), 5, "drawn whole")
     ok("device-board", f"{win}: on the screen to its last device pixel, drawn whole")
-    s.x.send_delete_window(win.id)
+    s.close(win)
     s.exit_status("device-close")
 
 
@@ -151,106 +155,80 @@ def work_area_run(s):
     back: each time the board is placed and scaled as it opens on such a screen."""
     splash, _ = start_up(s)
     b, _ = board_shown(s, splash, "area-board", 20)
-    b.press_paddle()
-    box = prompt(s, b, "area-serve")
-    s.xdo("type", "e")
-    s.keys("Return")
-    s.gone("area-serve", lambda w: w.id == box.id)
+    serve(s, b, "area-serve", "e")
     # As the board opens on each: moved left at its own scale, scaled to the
     # height and moved left, and back at the layout's place.
     for area, want in (((1024, 768), (96, 36, 928, 720)), ((800, 500), (156, 0, 644, 500)),
                        ((s.x.width, s.x.height), (161, 36, 928, 720))):
         check = f"area-{area[0]}x{area[1]}"
         s.x.set_work_area(*area)
-        win = s.wait_for(check, lambda: next((w for w in s.windows() if w.id == b.win.id
+        win = s.wait_for(check, lambda: next((w for w in s.clients() if w.id == b.win.id
                                               and (w.x, w.y, w.w, w.h) == want), None),
                          3, f"at {want[2]}x{want[3]}+{want[0]}+{want[1]}", fresh=True)
-        fb = FittedBoard(s, win, win.w / BOARD_SIZE[0])
+        fb = FittedBoard(s, win, win.w / BOARD_W)
         s.wait_screen(check, lambda sh: not fb.strip_problems(sh, [False, True, True]), 3,
                       "showing its whole status strip")
         ok(check, f"board refitted in play: {win}, status strip whole")
-    s.x.send_delete_window(b.win.id)
+    s.close(b.win)
     s.exit_status("area-close")
 
 
-def client_window(s, wid):
-    """A window's geometry on the screen, inside any frame round it."""
-    out = subprocess.run(["xwininfo", "-id", str(wid)], env=s.env(), capture_output=True,
-                         text=True, timeout=10).stdout
-    def get(key):
-        return int(re.search(key + r":\s+(-?\d+)", out).group(1))
-    return Window(int(wid), "Tamborel", get("Absolute upper-left X"),
-                  get("Absolute upper-left Y"), get("Width"), get("Height"), False)
+class TiledI3(I3):
+    """i3 at 125 %, whose tile is smaller than the board at that scale."""
+
+    config = "# i3 config file (v4)\nfont pango:DejaVu Sans 8\ndefault_border normal 2\n"
 
 
 def tile_run(s):
     """Under i3 at 125 % the board's tile is smaller than the board at its
     screen's scale: it is drawn whole at the scale that fits the tile."""
-    config = os.path.join(s.shots, "i3.config")
-    with open(config, "w") as f:
-        f.write("# i3 config file (v4)\nfont pango:DejaVu Sans 8\ndefault_border normal 2\n")
-    with open(s.log("i3"), "wb") as log:
-        s.wm = subprocess.Popen(["i3", "-c", config], env=s.env(), stdin=subprocess.DEVNULL,
-                                stdout=log, stderr=log, preexec_fn=_die_with_parent)
     s.launch()
 
     def board():
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tamborel$"],
-                               env=s.env(), capture_output=True, text=True, timeout=10).stdout
-        wins = [client_window(s, wid) for wid in found.split()]
-        return next((w for w in wins if w.w > 700), None)
+        return next((w for w in s.clients() if w.title == "Tamborel" and w.w > 700), None)
 
-    win = s.wait_for("tile-board", board, 20, "showing the board", fresh=True)
+    s.wait_for("tile-board", board, 20, "showing the board", fresh=True)
     time.sleep(0.5)  # tiled, framed and drawn
     win = board()
-    f = min(win.w / BOARD_SIZE[0], win.h / BOARD_SIZE[1])
+    f = min(win.w / BOARD_W, win.h / BOARD_H)
     if f > 766 / 720 - 0.01:
         s.grab()
         s.fail("tile-board", f"tile {win} is not smaller than the board at its screen's scale")
     b = FittedBoard(s, win, f)
     s.wait_screen("tile-board", lambda sh: not b.look_problems(sh)
-                         and not b.strip_problems(sh, [True] * 3), 5, "drawn whole in its tile")
+                  and not b.strip_problems(sh, [True] * 3), 5, "drawn whole in its tile")
     ok("tile-board", f"tile {win.w}x{win.h}+{win.x}+{win.y}: board whole at {f:.4f}")
-    s.x.send_delete_window(win.id)
+    s.close(win)
     s.exit_status("tile-close")
 
 
-# More screens, each with its own X server: (what, run, size, dpi).
+# More screens, each with its own X server: (what, run, the session for it).
 MORE_SCREENS = [
-    ("1280x1024 at QT_SCALE_FACTOR 1.5", scaled_placement_run, (1280, 1024), 96),
-    ("1920x1200, its free area changing in play", work_area_run, (1920, 1200), 96),
-    ("1366x768 at 120 dpi, tiled by i3", tile_run, (1366, 768), 120),
+    ("1280x1024 at QT_SCALE_FACTOR 1.5", scaled_placement_run,
+     lambda game, shots: XSession(game, shots, (1280, 1024))),
+    ("1920x1200, its free area changing in play", work_area_run,
+     lambda game, shots: XSession(game, shots, (1920, 1200))),
+    ("1366x768 at 120 dpi, tiled by i3", tile_run,
+     lambda game, shots: TiledI3(game, shots, 1.25)),
 ]
 
 
-def screens(game, shots):
-    runs = [(f"{size[0]}x{size[1]} at {dpi} dpi",
-             lambda s, f=f, pos=pos: fitted_run(s, f, pos), size, dpi)
-            for size, dpi, f, pos in SCREENS] + MORE_SCREENS
-    for what, run, size, dpi in runs:
-        print(f"-- {what}", flush=True)
-        s = Session(game, shots, size, dpi)
-        try:
-            s.start_xvfb()
-            run(s)
-        except CheckFailed as e:
-            shot = e.shot if e.shot and s.x and e.shot.w == s.x.width else s.screen()
-            return failed(s, e.check, str(e), shot)
-        except Exception as e:
-            traceback.print_exc()
-            return failed(s, "error", f"{type(e).__name__}: {e}", s.screen())
-        finally:
-            s.stop()
-    return 0
-
-
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    game, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    prepare(shots)
-    status = screens(game, shots)
-    return passed(shots) if status == 0 else status
+    walk = Walk(__doc__)
+    runs = [(f"{size[0]}x{size[1]} at {dpi} dpi", fitted(f, pos),
+             lambda game, shots, size=size, dpi=dpi: XSession(game, shots, size, dpi))
+            for size, dpi, f, pos in SCREENS] + MORE_SCREENS
+    for what, run, session in runs:
+        print(f"-- {what}", flush=True)
+        s = session(walk.game, walk.shots)
+        try:
+            s.up()
+            walk.case(s, run)
+        except Exception as e:  # noqa: BLE001 -- this screen's failure; the next runs on
+            walk.report(s, f"{what}-up", f"{type(e).__name__}: {e}", None)
+        finally:
+            s.down()
+    return walk.end()
 
 
 if __name__ == "__main__":

@@ -9,124 +9,20 @@ times, drives it with xdotool and reads what it shows back as pixels:
   2. a click on the splash frame, then an answer the prompt refuses;
   3. closing the board as a window manager's close button does.
 
-The steps of these runs (start_up, board_shown, prompt, open_menu, ...) serve
-screens.py and faults.py too.
-
 Usage: walkthrough.py TAMBOREL SHOT_DIR. When a check fails, the screen it
-judged is left in SHOT_DIR as CHECK.png, beside the logs of Xvfb and the game.
-TAMBOREL_TEST_DISPLAYS=FIRST-LAST picks the X displays it may use.
+judged is left in SHOT_DIR as FAIL-CHECK.png, beside the logs of Xvfb and the
+game. TAMBOREL_TEST_DISPLAYS=FIRST-LAST picks the X displays it may use.
 """
 
-import os
 import sys
 import time
-import traceback
 
-from board import (BALL_HOME, BOARD_POS, BOARD_SIZE, HANDOVER_S, PADDLE_HOME, PADDLE_TOP,
-                   PERIOD_S, SPLASH_SIZE, STEP_PX, Board, dark)
-from session import CheckFailed, Session, failed, ok, passed, prepare
-from xwire import undecorated
-
-
-def dialogs(s, board):
-    return [w for w in s.windows() if w.id != board.win.id and not w.override]
-
-
-def prompt(s, b, check, what="asking for the difficulty"):
-    return s.window(check, lambda w: w.title == "Tamborel" and w.id != b.win.id
-                    and not w.override, 5, what)
-
-
-def start_up(s, **launch):
-    """Starts the game; the splash must come up centred and without a frame."""
-    launched = s.launch(**launch)
-    splash = s.window("splash-shown", lambda w: (w.w, w.h) == SPLASH_SIZE, 20)
-    seen = time.monotonic()
-    s.grab()
-    want = ((s.x.width - SPLASH_SIZE[0]) // 2, (s.x.height - SPLASH_SIZE[1]) // 2)
-    if abs(splash.x - want[0]) > 1 or abs(splash.y - want[1]) > 1 or splash.override:
-        s.fail("splash-centred", f"splash at {splash}, want +{want[0]}+{want[1]}")
-    if not undecorated(s.x, splash.id):
-        s.fail("splash-no-title-bar", "a window manager would give the splash a title bar")
-    ok("splash-centred", f"{splash} after {seen - launched:.2f} s, no title bar")
-    return splash, seen
-
-
-def board_shown(s, splash, check, timeout):
-    """Waits for the board to replace the splash, at its place and size."""
-    win = s.window(check, lambda w: w.title == "Tamborel" and (w.w, w.h) == BOARD_SIZE
-                   and not w.override, timeout, "showing the board")
-    shown = time.monotonic()
-    s.gone(check, lambda w: w.id == splash.id, 1)
-    if (win.x, win.y) != BOARD_POS:
-        s.fail(check, f"board at {win}, want {BOARD_SIZE[0]}x{BOARD_SIZE[1]}"
-               f"+{BOARD_POS[0]}+{BOARD_POS[1]}")
-    return Board(s, win), shown
-
-
-def follow_serve(s, b):
-    """Follows the ball on its first straight run and measures its speed."""
-    # Up and to the right for 44 ticks before the right wall: a diagonal of
-    # 10 px steps from its spot on the paddle.
-    top, bottom = 150, PADDLE_TOP - 8
-    samples, give_up = [], time.monotonic() + 3
-    while time.monotonic() < give_up:
-        shot = s.grab(*b.at(0, top), BOARD_SIZE[0], bottom - top)
-        centre = b.ball(shot, top, bottom)
-        if not centre:
-            continue
-        kx = (centre[0] - (BALL_HOME[0] + 12)) / STEP_PX
-        ky = ((BALL_HOME[1] + 12) - centre[1]) / STEP_PX
-        if round(kx) != round(ky) or round(kx) >= 43:
-            break  # turned at the wall, or about to
-        if abs(kx - round(kx)) * STEP_PX > 1.5 or abs(ky - round(ky)) * STEP_PX > 1.5:
-            s.fail("serve-steps", f"ball at {centre}: off the 10 px diagonal from its spot")
-        samples.append((shot.when, round(kx)))
-        if shot.when - samples[0][0] > 0.45:
-            break
-    if len(samples) < 3 or samples[-1][0] - samples[0][0] < 0.2:
-        s.fail("serve-ball-moves", f"only {len(samples)} sightings of the ball in flight")
-    (t1, k1), (t2, k2) = samples[0], samples[-1]
-    per_period = (k2 - k1) / ((t2 - t1) / PERIOD_S)
-    detail = (f"{k2 - k1} steps of 10 px up and right in {1000 * (t2 - t1):.0f} ms: "
-              f"{(k2 - k1) * STEP_PX / (t2 - t1):.0f} px/s, {per_period:.2f} steps per 15 ms")
-    # Late timer wake-ups drop ticks, so a loaded machine is slower, never faster.
-    if not 0.5 <= per_period <= 1.25:
-        s.fail("serve-speed", detail)
-    ok("serve-speed", detail)
-
-
-def open_menu(s, b):
-    """Right-clicks the board; the popup must show two entries, Reset over Exit."""
-    before = {w.id for w in s.windows()}
-    b.click(300, 400, 3)
-    menu = s.window("menu-opens", lambda w: w.override and w.id not in before, 5, "open")
-    shot = s.grab()
-    # Two bands of text (with their mnemonics' underlines), the first (Reset)
-    # wider than the second (Exit).
-    inside = range(menu.x + 3, menu.x + menu.w - 3)
-    bands = []
-    for y in range(menu.y + 2, menu.y + menu.h - 2):
-        if any(dark(shot.rgb(x, y)) for x in inside):
-            if bands and y <= bands[-1][1] + 3:
-                bands[-1][1] = y
-            else:
-                bands.append([y, y])
-    widths = []
-    for top, bottom in bands:
-        xs = [x for x in inside for y in range(top, bottom + 1) if dark(shot.rgb(x, y))]
-        widths.append(max(xs) - min(xs))
-    if len(bands) != 2 or widths[0] <= widths[1]:
-        s.fail("menu-opens", f"menu {menu} shows text bands {bands} of widths {widths}")
-    menu.entries = [(menu.x + menu.w // 2, (top + bottom) // 2) for top, bottom in bands]
-    ok("menu-opens", f"{menu} with two entries")
-    return menu
-
-
-def hold_away(b):
-    # Far right, twice so that the board hears a move: the balls come down on the left.
-    b.move(850, 400)
-    b.move(860, 400)
+from harness.board import HANDOVER_S, PADDLE_HOME
+from harness.desktop import ok
+from harness.steps import (board_shown, click_frame, dialogs, follow_serve, hold_away,
+                           open_menu, prompt, start_up)
+from harness.walk import Walk
+from harness.xsession import XSession
 
 
 def lose_ball(s, b, ball, markers_left):
@@ -159,8 +55,8 @@ def first_run(s):
     b.press_paddle()
     box = prompt(s, b, "prompt-opens")
     ok("prompt-opens", f"{box}")
-    s.xdo("type", "m")
-    s.keys("Return")
+    s.type("m")
+    s.key("Return")
     s.gone("prompt-closes", lambda w: w.id == box.id)
     follow_serve(s, b)
     shot = b.grab()
@@ -189,7 +85,7 @@ def first_run(s):
 def whole_game(s, b, zero):
     b.press_paddle()
     box = prompt(s, b, "new-game-prompt", "asking for the difficulty again")
-    s.keys("Return")  # the default answer
+    s.key("Return")  # the default answer
     s.gone("new-game-prompt", lambda w: w.id == box.id)
     ok("new-game-prompt", "after Reset the next press asks again; the default answer serves")
 
@@ -219,7 +115,7 @@ def whole_game(s, b, zero):
     b.press_paddle()
     over = s.window("game-over", lambda w: w.title == "Game Over", 5, "showing the game end")
     ok("game-over", f"{over}")
-    s.keys("Return")
+    s.key("Return")
     s.gone("game-over", lambda w: w.id == over.id)
     s.wait_screen("board-full-again", lambda sh: not b.look_problems(sh)
                   and b.score_box(sh) == zero, 5, "full again with three markers and score 0")
@@ -232,11 +128,11 @@ def second_run(s):
     splash, seen = start_up(s)
     s.click(splash.x + 80, splash.y + 130)  # the logo
     time.sleep(0.4)
-    if not any(w.id == splash.id for w in s.windows()):
+    if not any(w.id == splash.id for w in s.clients()):
         s.grab()
         s.fail("logo-click-ignored", "a click on the logo hid the splash")
     clicked = time.monotonic()
-    s.click(splash.x + 470, splash.y + 266)  # the frame itself, beside the labels
+    click_frame(s, splash)
     b, shown = board_shown(s, splash, "board-after-click", 3)
     if shown - seen > HANDOVER_S - 1.5:
         s.fail("board-after-click", "the board came with the countdown, not the click")
@@ -244,13 +140,13 @@ def second_run(s):
 
     b.press_paddle()
     prompt(s, b, "refusal")
-    s.xdo("type", "x")
-    s.keys("Return")
+    s.type("x")
+    s.key("Return")
     error = s.window("refusal", lambda w: w.title == "Error", 5, "showing the error box")
     shot = b.grab()
     if b.markers(shot) != [True] * 3 or b.serve_position(shot):
         s.fail("refusal", f"the ball was served: markers {b.markers(shot)}")
-    s.keys("Return")
+    s.key("Return")
     s.exit_status("refusal")
     ok("refusal", f"{error} refused \"x\", then the game ended with status 0")
 
@@ -258,35 +154,26 @@ def second_run(s):
 def third_run(s):
     """Closing the board's window, as a window manager's close button does."""
     splash, _ = start_up(s)
-    s.click(splash.x + 470, splash.y + 266)
+    click_frame(s, splash)
     b, _ = board_shown(s, splash, "board-after-click", 3)
-    s.x.send_delete_window(b.win.id)
+    s.close(b.win)
     s.exit_status("close-window")
     ok("close-window", "WM_DELETE_WINDOW ends the game with status 0")
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    game, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    prepare(shots)
-
-    s = Session(game, shots)
+    walk = Walk(__doc__)
+    s = XSession(walk.game, walk.shots)
     try:
-        s.start_xvfb()
+        s.up()
         print(f"Xvfb on :{s.display}", flush=True)
         for run in (first_run, second_run, third_run):
-            run(s)
-            s.stop_game()
-    except CheckFailed as e:
-        shot = e.shot if e.shot and s.x and e.shot.w == s.x.width else s.screen()
-        return failed(s, e.check, str(e), shot)
-    except Exception as e:  # a tool or the X server let us down: still leave what we saw
-        traceback.print_exc()
-        return failed(s, "error", f"{type(e).__name__}: {e}", s.screen())
+            walk.case(s, run)
+    except Exception as e:  # noqa: BLE001 -- no X server: the walk's own failure
+        walk.report(s, "x-server", f"{type(e).__name__}: {e}", None)
     finally:
-        s.stop()
-    return passed(shots)
+        s.down()
+    return walk.end()
 
 
 if __name__ == "__main__":

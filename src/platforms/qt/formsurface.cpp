@@ -19,18 +19,20 @@ bool shown(const Control& c) {
 
 }  // namespace
 
-FormSurface::FormSurface(const QWidget& window, const Form& form, int edge)
-    : m_window(window), m_form(form), m_edge(edge), m_origin(edge, edge) {
+FormSurface::FormSurface(const QWidget& window, const Form& form, const ClientFrame& client)
+    : m_window(window), m_form(form), m_client(client) {
     if (!form.Picture.empty()) m_picture = takePicture(fromUtf8(form.Picture));
 }
 
 QPointF FormSurface::toPixels(const TwipsScale& twips, float x, float y) const {
-    return twips.toPixels(x, y) + m_origin;
+    return twips.toPixels(x, y) + m_client.origin();
 }
 
 QRect FormSurface::area(const Control& c, const TwipsScale& twips) const {
-    const QRect r =
-        twips.toPixels(c.bounds()).translated(m_origin).toAlignedRect().adjusted(-1, -1, 2, 2);
+    const QRect r = twips.toPixels(c.bounds())
+                        .translated(m_client.origin())
+                        .toAlignedRect()
+                        .adjusted(-1, -1, 2, 2);
     return wholeDevicePixels(r, m_window.devicePixelRatioF());
 }
 
@@ -50,17 +52,18 @@ void FormSurface::paint(QPainter& p, QRect dirty, const TwipsScale& twips) {
     const QPalette& palette = m_window.palette();
     const QPixmap& picture = m_picture.isNull() ? m_picture : scaledPicture(twips);
     const QRect pictureArea =
-        picture.isNull() ? QRect() : QRect(m_origin, picture.deviceIndependentSize().toSize());
+        picture.isNull() ? QRect()
+                         : QRect(m_client.origin(), picture.deviceIndependentSize().toSize());
     // Past the picture, the form's own colour.
     const QRegion rest = QRegion(dirty) - QRegion(pictureArea);
     const QColor back = toQColor(m_form.BackColor, palette);
     for (const QRect& r : rest) p.fillRect(r, back);
-    if (!picture.isNull()) p.drawPixmap(m_origin, picture);
+    if (!picture.isNull()) p.drawPixmap(m_client.origin(), picture);
 
     for (const Control* c : m_form.controls()) {
         if (!paints(*c) || !shown(*c) || !dirty.intersects(area(*c, twips))) continue;
         if (c->kind() == Kind::Shape) {
-            const QRectF r = twips.toPixels(c->bounds()).translated(m_origin);
+            const QRectF r = twips.toPixels(c->bounds()).translated(m_client.origin());
             paintShape(p, r, static_cast<const Shape&>(*c), palette);
         } else if (c->kind() == Kind::Line) {
             const auto& line = static_cast<const Line&>(*c);
@@ -68,7 +71,7 @@ void FormSurface::paint(QPainter& p, QRect dirty, const TwipsScale& twips) {
                       palette);
         }
     }
-    if (m_edge > 0) paintRaisedEdge(p, m_window.rect(), m_edge, palette);
+    if (m_client.edgePx() > 0) paintRaisedEdge(p, m_window.rect(), m_client.edgePx(), palette);
 }
 
 }  // namespace host::qt

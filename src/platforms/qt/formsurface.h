@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include "clientframe.h"
 #include "host/controls.h"
 #include "host/form.h"
 
@@ -21,9 +22,9 @@ class TwipsScale;
 // event and asks it which area a control's change repaints.
 class FormSurface {
 public:
-    // Built with the window: the picture is taken then. `edge` is the width
-    // of the raised edge round the client (0 for none), in logical pixels.
-    FormSurface(const QWidget& window, const Form& form, int edge);
+    // Built with the window: the picture is taken then. `client` tells where
+    // the client lies and the raised edge round it.
+    FormSurface(const QWidget& window, const Form& form, const ClientFrame& client);
 
     // Whether the form paints `control` itself: timers and menus have no
     // pixels, and the controls with a widget of their own paint themselves.
@@ -44,8 +45,7 @@ private:
 
     const QWidget& m_window;
     const Form& m_form;
-    const int m_edge;
-    const QPoint m_origin;  // the client's top-left in the window
+    const ClientFrame& m_client;
     QPixmap m_picture;
     QPixmap m_scaled;  // m_picture at the form's scale and the screen's pixel ratio
 };

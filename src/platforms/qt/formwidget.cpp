@@ -12,27 +12,12 @@
 
 namespace host::qt {
 
-namespace {
-
-// The raised edge a fixed dialog without a window manager's frame draws round
-// its client, in logical pixels.
-constexpr int kDialogEdgePx = 3;
-
-// Without a title bar there is no window manager's frame either: a fixed
-// dialog draws its own edge, outside its client.
-int edgeOf(const Form& form) {
-    return !form.TitleBar && form.BorderStyle == BorderStyle::FixedDialog ? kDialogEdgePx : 0;
-}
-
-}  // namespace
-
-FormWidget::FormWidget(Form& form, Host& host)
+FormWidget::FormWidget(Form& form, Host& host, const Layout& layout)
     : m_form(form),
       m_host(host),
-      m_edge(edgeOf(form)),
-      m_origin(m_edge, m_edge),
-      m_surface(*this, form, m_edge),
-      m_fit(*this, form, edgeMargins(), [this](double scale) { drawAt(scale); }) {
+      m_client(form, layout),
+      m_surface(*this, form, m_client),
+      m_fit(*this, form, m_client, [this](double scale) { drawAt(scale); }) {
     Qt::WindowFlags flags = Qt::Window;
     // A frameless dialog rather than a splash: kwin hides a splash on any
     // click before the frame can take it; tiling window managers float both.
@@ -87,7 +72,7 @@ QWidget* FormWidget::widgetFor(const Control& control) const {
 
 void FormWidget::placeChild(const Control& control, ControlWidget& w) {
     QRect box = m_twips.toPixelRect(control.bounds());
-    if (!control.container()) box.translate(m_origin);
+    if (!control.container()) box.translate(m_client.origin());
     w.place(box, m_twips);
 }
 
@@ -189,8 +174,8 @@ void FormWidget::mouseMoveEvent(QMouseEvent* event) {
                        (held & Qt::MiddleButton ? 4 : 0));
     // Outside the client while a button is held, Qt keeps reporting positions
     // relative to the form; they pass on as they are.
-    const float x = m_twips.toTwips(event->position().x() - m_origin.x());
-    const float y = m_twips.toTwips(event->position().y() - m_origin.y());
+    const float x = m_twips.toTwips(event->position().x() - m_client.origin().x());
+    const float y = m_twips.toTwips(event->position().y() - m_client.origin().y());
     const Int16 shift = shiftMask(event->modifiers());
     m_host.dispatch([&] { m_form.Form_MouseMove(button, shift, x, y); });
 }
@@ -198,8 +183,8 @@ void FormWidget::mouseMoveEvent(QMouseEvent* event) {
 void FormWidget::mouseReleaseEvent(QMouseEvent* event) {
     const int code = buttonCode(event->button());
     if (code == 0) return;
-    const float x = m_twips.toTwips(event->position().x() - m_origin.x());
-    const float y = m_twips.toTwips(event->position().y() - m_origin.y());
+    const float x = m_twips.toTwips(event->position().x() - m_client.origin().x());
+    const float y = m_twips.toTwips(event->position().y() - m_client.origin().y());
     const Int16 shift = shiftMask(event->modifiers());
     m_host.dispatch([&] { m_form.Form_MouseUp(Int16(code), shift, x, y); });
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "clientframe.h"
 #include "formsurface.h"
 #include "host/form.h"
 #include "twips.h"
@@ -27,7 +28,7 @@ class ControlWidget;
 // (WindowFit).
 class FormWidget : public QWidget, public FormView {
 public:
-    FormWidget(Form& form, Host& host);
+    FormWidget(Form& form, Host& host, const Layout& layout = {});
     ~FormWidget() override;
 
     void controlChanging(Control& control, Prop prop) override;
@@ -41,7 +42,9 @@ public:
     // The scale the form is drawn at, and where its client area lies in the
     // window (inside the edge that a title card draws round itself).
     double scale() const { return m_twips.scale(); }
-    QRect clientRect() const { return QRect(m_origin, size().shrunkBy(edgeMargins())); }
+    QRect clientRect() const {
+        return QRect(m_client.origin(), size().shrunkBy(m_client.margins()));
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,7 +55,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QMargins edgeMargins() const { return {m_edge, m_edge, m_edge, m_edge}; }
     // Called by m_fit with the scale that fits, whenever it places the window
     // or the window's size changes: a new scale lays the children out again
     // and repaints.
@@ -64,9 +66,8 @@ private:
 
     Form& m_form;
     Host& m_host;
-    const int m_edge;       // the edge a frameless dialog draws round its client
-    const QPoint m_origin;  // the client's top-left in the window
-    TwipsScale m_twips;     // the scale the form is drawn at
+    const ClientFrame m_client;  // the edge round the client, and what sets the scale
+    TwipsScale m_twips;          // the scale the form is drawn at
     FormSurface m_surface;
     std::vector<std::pair<const Control*, ControlWidget*>> m_children;
     WindowFit m_fit;

@@ -11,8 +11,9 @@
 
 namespace host::qt {
 
-QtPlatform::QtPlatform(const Identity& identity)
+QtPlatform::QtPlatform(const Identity& identity, const Layout& layout)
     : m_errorTitle(identity.name),
+      m_layout(layout),
       m_beeper(identity.name, identity.id),
       m_modality([this](const QObject* window) {
           for (const auto& w : m_widgets)
@@ -38,7 +39,7 @@ void QtPlatform::onFirstView(std::function<void(QWidget&)> work) {
 }
 
 void QtPlatform::attach(Form& form) {
-    m_widgets.push_back(std::make_unique<FormWidget>(form, form.host()));
+    m_widgets.push_back(std::make_unique<FormWidget>(form, *m_host, m_layout));
     if (m_firstView) std::exchange(m_firstView, nullptr)(*m_widgets.back());
 }
 

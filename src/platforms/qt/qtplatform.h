@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "beep.h"
+#include "clientframe.h"
 #include "host/platform.h"
 #include "modality.h"
 
 class QWidget;
+
+namespace host {
+class Host;
+}
 
 namespace host::qt {
 
@@ -28,8 +33,13 @@ struct Identity {
 // the end of the event loop. QtProgram owns it.
 class QtPlatform : public Platform {
 public:
-    explicit QtPlatform(const Identity& identity);
+    QtPlatform(const Identity& identity, const Layout& layout);
     ~QtPlatform() override;
+
+    // The host whose forms this platform shows, and whose dispatch boundary
+    // their events go through: set by QtProgram once both are made, before
+    // any form is shown.
+    void serve(Host& host) { m_host = &host; }
 
     // The view of a form, once shown.
     FormWidget* widgetFor(const Form& form) const;
@@ -53,6 +63,8 @@ private:
     QWidget* dialogParent() const;
 
     std::string m_errorTitle;
+    Layout m_layout;
+    Host* m_host = nullptr;
     std::function<void(QWidget&)> m_firstView;
     Beeper m_beeper;
     Modality m_modality;

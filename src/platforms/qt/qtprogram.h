@@ -15,13 +15,12 @@ namespace host::qt {
 // ends.
 class QtProgram {
 public:
-    QtProgram(int& argc, char** argv, const Identity& identity);
+    QtProgram(int& argc, char** argv, const Identity& identity, const Layout& layout = {});
     ~QtProgram();
     QtProgram(const QtProgram&) = delete;
     QtProgram& operator=(const QtProgram&) = delete;
 
     Host& host() { return m_host; }
-    QtPlatform& platform() { return m_platform; }
     // The view of a form, once shown (for tests).
     FormWidget* widgetFor(const Form& form) const { return m_platform.widgetFor(form); }
     // Runs the event loop until the program ends; returns its exit status.

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "host/scheduler.h"
+#include "host/clock.h"
 
 namespace host::qt {
 

@@ -15,9 +15,9 @@
 
 namespace host::qt {
 
-WindowFit::WindowFit(QWidget& window, const Form& form, QMargins edge,
+WindowFit::WindowFit(QWidget& window, const Form& form, const ClientFrame& client,
                      std::function<void(double)> drawAt)
-    : m_window(window), m_form(form), m_edge(edge), m_drawAt(std::move(drawAt)) {}
+    : m_window(window), m_form(form), m_client(client), m_drawAt(std::move(drawAt)) {}
 
 void WindowFit::open() {
     place(QMargins(), Placing::Opening);
@@ -49,17 +49,15 @@ void WindowFit::place(QMargins frame, Placing why) {
     const QRect available = deviceSafeArea(reported, origin, ratio);
 
     const QSizeF own = ownSize();
-    const bool fitsOther = m_form.FitClientWidth > 0 && m_form.FitClientHeight > 0;
-    const QSizeF other(desktop.toPixels(m_form.FitClientWidth),
-                       desktop.toPixels(m_form.FitClientHeight));
+    const QMargins edge = m_client.margins();
+    const QSizeF other = m_client.fitSize();
     const double scale =
-        fitsOther ? fitScale(other, {}, available) : fitScale(own, frame + m_edge, available);
-    const QSize window = scaledSize(own, scale).grownBy(m_edge);
+        !other.isEmpty() ? fitScale(other, {}, available) : fitScale(own, frame + edge, available);
+    const QSize window = scaledSize(own, scale).grownBy(edge);
     // The layout's place where it is on this screen; else where the window is.
     std::optional<QPoint> anchor;
     if (manual) {
-        const QPoint clientOrigin(m_edge.left(), m_edge.top());
-        anchor = !settled || screen->geometry().contains(at) ? at - clientOrigin
+        anchor = !settled || screen->geometry().contains(at) ? at - m_client.origin()
                                                              : m_window.geometry().topLeft();
     }
     const QRect geometry =
@@ -97,8 +95,8 @@ QSizeF WindowFit::ownSize() const {
 
 void WindowFit::fitToWindow() {
     const QSize given = m_window.size();
-    const QSize client = given.shrunkBy(m_edge);
-    const bool fitsOther = m_form.FitClientWidth > 0 && m_form.FitClientHeight > 0;
+    const QSize client = given.shrunkBy(m_client.margins());
+    const bool fitsOther = !m_client.fitSize().isEmpty();
     // Where the scale chosen was a guess, a size the compositor gives is what
     // it told: the board fills it up to the desktop's own scale.
     const bool told = m_guessed && !fitsOther && given != m_placedSize;
@@ -112,7 +110,7 @@ void WindowFit::fitToWindow() {
     if (scale < cap && board != client && given != m_answered &&
         m_form.BorderStyle != BorderStyle::FixedDialog) {
         m_answered = given;
-        m_placedSize = board.grownBy(m_edge);
+        m_placedSize = board.grownBy(m_client.margins());
         m_window.resize(m_placedSize);
     }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "clientframe.h"
 #include "host/form.h"
 
 class QScreen;
@@ -21,8 +22,10 @@ namespace host::qt {
 // fits goes to `drawAt`, with the size and place already set.
 class WindowFit : public QObject {
 public:
-    // `edge`: what the window draws round its form's client, outside it.
-    WindowFit(QWidget& window, const Form& form, QMargins edge, std::function<void(double)> drawAt);
+    // `client`: what the window draws round its form's client, and the client
+    // whose fit sets the scale.
+    WindowFit(QWidget& window, const Form& form, const ClientFrame& client,
+              std::function<void(double)> drawAt);
 
     // When the window is built: placed for its screen, without a frame, as
     // without a window manager, until one turns out.
@@ -58,7 +61,7 @@ private:
 
     QWidget& m_window;
     const Form& m_form;
-    const QMargins m_edge;
+    const ClientFrame& m_client;
     const std::function<void(double)> m_drawAt;
     double m_fitScale = 1;   // the scale chosen for its screen
     QMargins m_frame;        // the window manager's frame the placement allowed for

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "host/clock.h"
 #include "host/controls.h"
-#include "host/scheduler.h"
 
 namespace host {
 

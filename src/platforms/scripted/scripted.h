@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/platform.h"
-#include "host/scheduler.h"
 
 namespace host {
 

@@ -1,15 +1,36 @@
-"""A grab of the screen as pixels, and the PNG a failing check leaves of it."""
+"""What is on the screen: a grab of it as pixels, the windows on it, and the
+one picture codec (Pillow) that reads a compositor's screenshots and writes
+the PNG a failing check leaves."""
 
+import io
 import re
-import struct
-import zlib
+
+from PIL import Image
+
+
+class Window:
+    """A window's client area on the screen, in device pixels."""
+
+    def __init__(self, wid, title, x, y, w, h, override=False):
+        self.id, self.title, self.override = wid, title, override
+        self.x, self.y, self.w, self.h = x, y, w, h
+
+    def __repr__(self):
+        return f"{self.title!r} {self.w}x{self.h}+{self.x}+{self.y}"
 
 
 class Shot:
-    """A grab of part of the screen; coordinates are the screen's."""
+    """A grab of part of the screen, four bytes a pixel as an X server gives
+    them (B, G, R, unused); coordinates are the screen's."""
 
     def __init__(self, x, y, w, h, data, when):
         self.x, self.y, self.w, self.h, self.data, self.when = x, y, w, h, data, when
+
+    @classmethod
+    def read(cls, raw, when):
+        """A screenshot tool's picture, PNG or PPM, as a shot of the whole screen."""
+        image = Image.open(io.BytesIO(raw)).convert("RGB")
+        return cls(0, 0, image.width, image.height, image.tobytes("raw", "BGRX"), when)
 
     def rgb(self, x, y):
         i = ((y - self.y) * self.w + (x - self.x)) * 4
@@ -36,16 +57,4 @@ class Shot:
         return b"".join(rows)
 
     def save_png(self, path):
-        rgb = bytearray(self.w * self.h * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = self.data[2::4], self.data[1::4], self.data[0::4]
-        stride = self.w * 3
-        raw = b"".join(b"\0" + rgb[i : i + stride] for i in range(0, len(rgb), stride))
-
-        def chunk(kind, body):
-            return (struct.pack(">I", len(body)) + kind + body
-                    + struct.pack(">I", zlib.crc32(kind + body)))
-
-        with open(path, "wb") as f:
-            f.write(b"\x89PNG\r\n\x1a\n"
-                    + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 2, 0, 0, 0))
-                    + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+        Image.frombytes("RGB", (self.w, self.h), bytes(self.data), "raw", "BGRX").save(path)

@@ -1,12 +1,14 @@
 """The board as the player sees it: where its pieces stand, in client pixels
 of the board at 1x (15 twips each), and what a shot shows of them."""
 
-
-# What the player should see, in board pixels.
 BOARD_POS, BOARD_SIZE = (161, 36), (928, 720)
+BOARD_W, BOARD_H = BOARD_SIZE
 SPLASH_CLIENT, SPLASH_EDGE = (486, 278), 3  # the client, and the edge drawn round it
 SPLASH_SIZE = (SPLASH_CLIENT[0] + 2 * SPLASH_EDGE, SPLASH_CLIENT[1] + 2 * SPLASH_EDGE)
 RED, GREEN, WHITE = (255, 0, 0), (0, 128, 0), (255, 255, 255)
+# The 27 bricks' top-left corners, nine a row, the first row lowest.
+BRICKS = [(104 * c, 96 - 48 * r) for r in range(3) for c in range(9)]
+BRICK_W, BRICK_H = 104, 48
 BALL_HOME = (456, 624)  # top-left of the 25 px ball on the paddle
 BALL_SIZE = 25
 PADDLE_HOME, PADDLE_W, PADDLE_TOP, PADDLE_H = 408, 121, 648, 16
@@ -16,6 +18,12 @@ SCORE_BOX = (264, 672, 57, 41)
 PERIOD_S = 0.015  # one tick of the game's timers
 STEP_PX = 10  # medium: 150 twips per tick on both axes
 HANDOVER_S = 6.0
+STEER_PX = 700 / 15  # the paddle's left edge this far left of the pointer
+
+
+def brick_centre(k):
+    x, y = BRICKS[k]
+    return x + BRICK_W // 2, y + BRICK_H // 2
 
 
 def red_runs(row):
@@ -40,18 +48,27 @@ def dark(rgb):
     return max(rgb) < 110  # text ink, not the red of the paddle
 
 
+def light_blue(samples):
+    return all(b >= 200 and b > r + 15 and g > r for r, g, b in samples)
+
+
+BACKGROUND_SAMPLES = [(x, y) for x in range(10, 920, 60) for y in range(170, 600, 60)]
+
+
 class Board:
-    def __init__(self, session, window):
-        self.s, self.win = session, window
+    """The board at 1x in window win of desktop d."""
+
+    def __init__(self, d, win):
+        self.s, self.win = d, win
 
     def at(self, x, y):
         return self.win.x + x, self.win.y + y
 
-    def grab(self):
-        return self.s.grab()
-
     def rgb(self, shot, x, y):
         return shot.rgb(*self.at(x, y))
+
+    def grab(self):
+        return self.s.grab()
 
     def move(self, x, y):
         self.s.move(*self.at(x, y))
@@ -65,10 +82,8 @@ class Board:
     # -- pieces of the board in a shot
     def brick_problems(self, shot):
         problems = []
-        for k in range(27):
-            r, c = divmod(k, 9)
-            x, y = 104 * c, 96 - 48 * r
-            centre = self.rgb(shot, x + 52, y + 24)
+        for k, (x, y) in enumerate(BRICKS):
+            centre = self.rgb(shot, *brick_centre(k))
             if centre != GREEN:
                 problems.append(f"brick {k} missing: {centre}")
             elif self.rgb(shot, x, y + 24) != WHITE or self.rgb(shot, x + 52, y) != WHITE:
@@ -76,15 +91,14 @@ class Board:
         return problems
 
     def bricks_shown(self, shot):
-        return sum(self.rgb(shot, 104 * (k % 9) + 52, 96 - 48 * (k // 9) + 24) == GREEN
-                   for k in range(27))
+        return sum(self.rgb(shot, *brick_centre(k)) == GREEN for k in range(len(BRICKS)))
 
     def markers(self, shot):
         return [self.rgb(shot, x + 12, y + 12) == RED for x, y in MARKERS]
 
     def paddle(self, shot):
         """(left, caption shown) of the red paddle, or None."""
-        row = [self.rgb(shot, x, PADDLE_TOP + 2) == RED for x in range(BOARD_SIZE[0])]
+        row = [self.rgb(shot, x, PADDLE_TOP + 2) == RED for x in range(BOARD_W)]
         runs = [r for r in red_runs(row) if r[1] >= PADDLE_W - 8]
         if len(runs) != 1:
             return None
@@ -97,7 +111,7 @@ class Board:
     def ball(self, shot, top=0, bottom=PADDLE_TOP):
         """Centre of the red ball above the paddle row, or None."""
         x0, y0 = self.at(0, top)
-        hits = shot.find(RED, x0, y0, BOARD_SIZE[0], bottom - top)
+        hits = shot.find(RED, x0, y0, BOARD_W, bottom - top)
         if not hits:
             return None
         x1, y1, x2, y2 = bbox(hits)
@@ -153,8 +167,8 @@ class Board:
                                  y + (glyph[1] + glyph[3]) // 2)):
             problems.append(f"score box does not show one hollow digit: ink {glyph}")
         # The light-blue picture: bluish everywhere, and a picture, not a fill.
-        samples = [self.rgb(shot, x, y) for x in range(10, 920, 60) for y in range(170, 600, 60)]
-        if not all(b >= 200 and b > r + 15 and g > r for r, g, b in samples):
+        samples = [self.rgb(shot, x, y) for x, y in BACKGROUND_SAMPLES]
+        if not light_blue(samples):
             problems.append(f"background not light blue: {sorted(set(samples))[:4]}")
         if len(set(samples)) < 10:
             problems.append(f"background is flat: {len(set(samples))} colours")
@@ -165,8 +179,8 @@ class FittedBoard(Board):
     """The board drawn at f screen pixels to each of its own pixels at 1x:
     probes look at the middle of things, which any rounding leaves in place."""
 
-    def __init__(self, session, window, f):
-        super().__init__(session, window)
+    def __init__(self, d, win, f):
+        super().__init__(d, win)
         self.f = f
 
     def at(self, x, y):
@@ -179,24 +193,27 @@ class FittedBoard(Board):
         runs = [r for r in red_runs(row) if r[1] >= (PADDLE_W - 8) * self.f]
         return (runs[0][0] - 1) / self.f if len(runs) == 1 else None
 
-    def look_problems(self, shot):
+    def look_problems(self, shot, seen=lambda x, y: True, line=True):
+        """The pieces where the layout puts them, probed at their middles;
+        only those at board points `seen` says are on the screen."""
         problems = []
-        for k in range(27):
-            r, c = divmod(k, 9)
-            if self.rgb(shot, 104 * c + 52, 96 - 48 * r + 24) != GREEN:
+        for k in range(len(BRICKS)):
+            x, y = brick_centre(k)
+            if seen(x, y) and self.rgb(shot, x, y) != GREEN:
                 problems.append(f"brick {k} missing")
         for name, (x, y) in (("ball", (BALL_HOME[0] + 12, BALL_HOME[1] + 12)),
                              ("paddle", (PADDLE_HOME + 8, PADDLE_TOP + 8))):
-            if self.rgb(shot, x, y) != RED:
+            if seen(x, y) and self.rgb(shot, x, y) != RED:
                 problems.append(f"no {name} at {x}, {y}: {self.rgb(shot, x, y)}")
-        if self.markers(shot) != [True] * 3:
-            problems.append(f"markers shown: {self.markers(shot)}")
-        line = [any(self.rgb(shot, x, LINE1_Y + d) == RED for d in (-1, 0, 1))
-                for x in (5, 300, 600, 900)]
-        if not all(line):
-            problems.append(f"Line1 not red: {line}")
-        samples = [self.rgb(shot, x, y) for x in range(10, 920, 60) for y in range(170, 600, 60)]
-        if not all(b >= 200 and b > r + 15 and g > r for r, g, b in samples):
+        shown = [self.rgb(shot, x + 12, y + 12) == RED for x, y in MARKERS if seen(x + 12, y + 12)]
+        if not all(shown):
+            problems.append(f"markers shown: {shown}")
+        if line:
+            red = [any(self.rgb(shot, x, LINE1_Y + d) == RED for d in (-1, 0, 1))
+                   for x in (5, 300, 600, 900)]
+            if not all(red):
+                problems.append(f"Line1 not red: {red}")
+        if not light_blue([self.rgb(shot, x, y) for x, y in BACKGROUND_SAMPLES if seen(x, y)]):
             problems.append("background not light blue")
         return problems
 

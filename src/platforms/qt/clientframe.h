@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+#include <QSizeF>
+
+namespace host {
+class Form;
+}
+
+namespace host::qt {
+
+// What the program's layout asks of the platform beyond each form's own
+// properties; given once, by main.
+struct Layout {
+    // A title card is drawn at the scale at which this client (twips) fits
+    // the screen, so that it and the window it leads to look alike; 0 for
+    // the card's own.
+    float titleCardFitWidth = 0, titleCardFitHeight = 0;
+};
+
+// How a form's window lies round its client, fixed when the window is made:
+// the raised edge a title card draws round its client (it has no window
+// manager's frame), where that puts the client, and the client whose fit sets
+// the form's scale. The FormWidget holds the one value; its surface, its fit
+// and its pointer positions all read it.
+class ClientFrame {
+public:
+    ClientFrame(const Form& form, const Layout& layout);
+
+    // The edge's width in logical pixels, 0 for none.
+    int edgePx() const { return m_edgePx; }
+    QMargins margins() const { return {m_edgePx, m_edgePx, m_edgePx, m_edgePx}; }
+    // The client's top-left in the window.
+    QPoint origin() const { return {m_edgePx, m_edgePx}; }
+    // The client whose fit on the screen sets the scale, at the desktop's own
+    // scale in logical pixels; empty for the form's own.
+    QSizeF fitSize() const { return m_fitSize; }
+
+private:
+    int m_edgePx = 0;
+    QSizeF m_fitSize;
+};
+
+}  // namespace host::qt
