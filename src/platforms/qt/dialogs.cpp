@@ -17,6 +17,7 @@
 
 #include "host/controls.h"
 #include "modality.h"
+#include "nativewindow.h"
 #include "text.h"
 
 namespace host::qt {
@@ -63,6 +64,33 @@ void centreOverParent(QDialog& dialog) {
     });
 }
 
+// The dialog's own window is the board's transient (xdg_toplevel.set_parent
+// on Wayland). At its first expose, once the compositor has its toplevel and
+// before its first frame places it, it is marked with whatever else the
+// compositor needs to centre it over the board (mutter's modal hint).
+class OverParent : public QObject {
+public:
+    explicit OverParent(QWindow& window) : QObject(&window) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            markDialog(*static_cast<QWindow*>(watched));
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+void keepOverParent(QDialog& dialog) {
+    QWidget* parent = dialog.parentWidget();
+    if (!parent || !parent->window()->windowHandle()) return;
+    dialog.winId();  // its window, so that its showing can be heard
+    QWindow* window = dialog.windowHandle();
+    window->setTransientParent(parent->window()->windowHandle());
+    new OverParent(*window);
+}
+
 // The frame of a desktop's message box: a title and a close button; no
 // minimise, no maximise. Set before the dialog first shows.
 void useDialogFrame(QDialog& dialog) {
@@ -81,6 +109,7 @@ void showMessageBox(Modality& modality, QWidget* parent, std::string_view text, 
     // QMessageBox fixes its own size as it shows, from its layout.
     fitTitle(box);
     centreOverParent(box);
+    keepOverParent(box);
     modality.exec(box);
 }
 
@@ -96,6 +125,7 @@ InputResult askText(Modality& modality, QWidget* parent, std::string_view prompt
     fitTitle(dialog);
     dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
     centreOverParent(dialog);
+    keepOverParent(dialog);
     if (modality.exec(dialog) != QDialog::Accepted) return {false, {}};
     return {true, toUtf8(dialog.textValue())};
 }

@@ -11,4 +11,11 @@ namespace host::qt {
 // each show, as Qt gives a Wayland window a new toplevel every time.
 void clearNativeTitle(QWindow& window);
 
+// Marks a shown dialog, whose transient parent is set, as that parent's
+// dialog where the compositor needs more than xdg_toplevel.set_parent to
+// centre it over its parent (GNOME's mutter: gtk_shell1's modal hint). The
+// hint places the dialog; it takes no input from the parent, whose close
+// still ends the program.
+void markDialog(QWindow& dialog);
+
 }  // namespace host::qt

@@ -105,9 +105,11 @@ void WindowFit::fitToWindow() {
     m_drawAt(scale);
     // Given less than the board at the scale chosen, the window takes the
     // board's proportions at the scale it is drawn at, once for each size
-    // given: a tile that gives the same size again keeps it.
+    // given: a tile that gives the same size again keeps it. Not a size a
+    // Wayland compositor configured, which the client is to take as it is
+    // (sway shows a smaller one in the middle of its tile).
     const QSize board = proportionalSize(ownSize(), scale, client);
-    if (scale < cap && board != client && given != m_answered &&
+    if (!told && scale < cap && board != client && given != m_answered &&
         m_form.BorderStyle != BorderStyle::FixedDialog) {
         m_answered = given;
         m_placedSize = board.grownBy(m_client.margins());
