@@ -213,6 +213,14 @@ def whole_board(d, shot, win, in_play=False):
         problems.append(f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}) is cut by its "
                         f"{win.w}x{win.h} client")
         return problems
+    # Drawn smaller than the desktop's scale, the board fills its client: a
+    # window manager that squeezed it must not leave a strip of background
+    # beside it. A tile's size is the tiling desktop's, and may leave one.
+    if not d.tiles and f < d.scale - 0.005:
+        spare = (win.w - round(BOARD_W * f), win.h - round(BOARD_H * f))
+        if max(spare) > 2:
+            problems.append(f"a strip of {spare[0]}x{spare[1]} px beside the board at {f:.3f} in "
+                            f"its {win.w}x{win.h} client")
     if not in_play:
         problems += b.look_problems(shot, line=False)
     # The status strip: the line between score and markers reaches the board's last row.
@@ -270,3 +278,30 @@ def prompt_drawn(d, check, box):
         inside = [shot.rgb(*p) for p in points if 0 <= p[0] < shot.w and 0 <= p[1] < shot.h]
         return sum(min(c) >= 200 and max(c) - min(c) <= 8 for c in inside) > len(points) // 2
     d.wait_for(check, lambda: grey(d.grab()), 3, "drawn on the screen")
+
+
+def prompt_over_board(d, box, win, before, after):
+    """What is wrong with the prompt's place, or None where its centre lies
+    within the board's client. Where the window list tells no places, the
+    prompt is found on the screen: the area of the board that changed as it
+    opened, which must be the prompt's whole size."""
+    if d.places_known:
+        cx, cy = box.x + box.w // 2, box.y + box.h // 2
+    else:
+        xs, ys = [], []
+        for y in range(max(win.y, 0), min(win.y + win.h, after.h), 2):
+            for x in range(max(win.x, 0), min(win.x + win.w, after.w), 2):
+                a, b = before.rgb(x, y), after.rgb(x, y)
+                if max(abs(a[k] - b[k]) for k in range(3)) > 40:
+                    xs.append(x)
+                    ys.append(y)
+        if not xs:
+            return "the prompt is nowhere over the board"
+        w, h = max(xs) - min(xs) + 2, max(ys) - min(ys) + 2
+        if w < 0.9 * box.w or h < 0.9 * box.h:
+            return (f"only {w}x{h} of the {box.w}x{box.h} prompt lies over the board, at "
+                    f"{min(xs)}, {min(ys)}")
+        cx, cy = (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+    if not (win.x <= cx < win.x + win.w and win.y <= cy < win.y + win.h):
+        return f"the prompt's centre {cx}, {cy} lies outside the board {win}"
+    return None

@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 #include <QtGlobal>
 
@@ -204,14 +205,18 @@ void markWaylandDialog(QWindow& dialog) {
         wl->construct(shell->shell, kGetGtkSurface, &gtkSurfaceInterface, nullptr, surface);
     if (!gtkSurface) return;
     wl->marshal(gtkSurface, kSetModal);
-    // Version 1 has no destructor: the compositor drops its side with the
-    // surface; ours goes once the dialog is hidden, with the surface.
-    QObject::connect(&dialog, &QWindow::visibleChanged, &dialog,
-                     [wl, gtkSurface, &dialog](bool visible) {
-                         if (visible) return;
-                         QObject::disconnect(&dialog, &QWindow::visibleChanged, nullptr, nullptr);
-                         wl->destroy(gtkSurface);
-                     });
+    // Once the first frame that this turn of the event loop commits is
+    // placed (a round trip: the compositor has handled the commit), the hint
+    // is taken back: mutter gives no pointer to the parent of a modal dialog,
+    // and the board's close must still end the program at once.
+    QTimer::singleShot(0, &dialog, [wl, shell, gtkSurface] {
+        constexpr std::uint32_t kUnsetModal = 2;
+        wl->roundtripQueue(shell->display, shell->queue);
+        wl->marshal(gtkSurface, kUnsetModal);
+        // Version 1 has no destructor: the compositor drops its side with
+        // the surface.
+        wl->destroy(gtkSurface);
+    });
 }
 
 #else

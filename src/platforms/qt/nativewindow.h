@@ -13,9 +13,9 @@ void clearNativeTitle(QWindow& window);
 
 // Marks a shown dialog, whose transient parent is set, as that parent's
 // dialog where the compositor needs more than xdg_toplevel.set_parent to
-// centre it over its parent (GNOME's mutter: gtk_shell1's modal hint). The
-// hint places the dialog; it takes no input from the parent, whose close
-// still ends the program.
+// centre it over its parent (GNOME's mutter: gtk_shell1's modal hint, taken
+// back once the dialog is placed, so that the parent keeps its input and its
+// close still ends the program). Called at the dialog's first expose.
 void markDialog(QWindow& dialog);
 
 }  // namespace host::qt
