@@ -609,6 +609,43 @@ INSTANTIATE_TEST_SUITE_P(
                 {194, 181, 411, 237}}),
     [](const testing::TestParamInfo<Opening>& info) { return std::string(info.param.name); });
 
+// A squeezed window asks for the board's proportions at the scale it draws
+// at; given that size, it must draw at the same scale and ask for nothing
+// more, or a window manager and the game would shrink it step by step.
+TEST(Placement, TheBoardsProportionsAreAFixedPoint) {
+    const QSizeF board(928, 720);
+    for (int w = 200; w <= 1000; w += 7) {
+        for (int h = 150; h <= 800; h += 11) {
+            const QSize given(w, h);
+            const double k = host::qt::windowScale(board, 1, given);
+            const QSize asked = host::qt::proportionalSize(board, k, given);
+            ASSERT_TRUE(asked.width() <= w && asked.height() <= h) << w << "x" << h;
+            ASSERT_EQ(host::qt::windowScale(board, 1, asked), k) << w << "x" << h;
+            ASSERT_EQ(host::qt::proportionalSize(board, k, asked), asked) << w << "x" << h;
+        }
+    }
+    // GNOME's shell on X11 squeezes the 928 x 720 board to 928 x 699.
+    EXPECT_EQ(host::qt::proportionalSize(board, 699.0 / 720, {928, 699}), QSize(901, 699));
+}
+
+// Wayland tells no panels and no title bar: the area fitted to is the output
+// less room for both, or for the panel alone where the frame is known.
+TEST(Placement, WaylandsUntoldBarsAreAllowedFor) {
+    const struct {
+        QRect output;
+        QMargins frame;
+        QRect area;
+    } cases[] = {
+        {{0, 0, 1366, 768}, {}, {0, 88, 1366, 680}},
+        {{0, 0, 1093, 614}, {}, {0, 88, 1093, 526}},  // 125 %, in logical pixels
+        {{0, 0, 1366, 768}, {3, 30, 3, 3}, {0, 48, 1366, 720}},
+        {{1366, 0, 1920, 1080}, {}, {1366, 88, 1920, 992}},
+        {{0, 0, 320, 100}, {}, {0, 50, 320, 50}},  // never more than half
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::qt::untoldBarsAllowed(c.output, c.frame), c.area) << c.output.width();
+}
+
 // Whatever device size Qt rounded a screen from, a window that fills the safe
 // area, rounded back, lies on it, and the area gives away at most a device
 // pixel or two. At a whole ratio a size that is a whole multiple is taken as
