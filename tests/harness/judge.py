@@ -298,7 +298,8 @@ def prompt_over_board(d, box, win, before, after):
         if not xs:
             return "the prompt is nowhere over the board"
         w, h = max(xs) - min(xs) + 2, max(ys) - min(ys) + 2
-        if w < 0.9 * box.w or h < 0.9 * box.h:
+        # Its light grey differs little from the board here and there.
+        if w < 0.8 * box.w or h < 0.8 * box.h:
             return (f"only {w}x{h} of the {box.w}x{box.h} prompt lies over the board, at "
                     f"{min(xs)}, {min(ys)}")
         cx, cy = (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2

@@ -67,19 +67,36 @@ void centreOverParent(QDialog& dialog) {
 // The dialog's own window is the board's transient (xdg_toplevel.set_parent
 // on Wayland). At its first expose, once the compositor has its toplevel and
 // before its first frame places it, it is marked with whatever else the
-// compositor needs to centre it over the board (mutter's modal hint).
+// compositor needs to centre it over the board (mutter's modal hint). The mark
+// is taken back once the compositor activates the dialog, which it does only
+// after it has placed it (mutter focuses a dialog as it maps it).
 class OverParent : public QObject {
 public:
-    explicit OverParent(QWindow& window) : QObject(&window) { window.installEventFilter(this); }
+    OverParent(QDialog& dialog, QWindow& window) : QObject(&dialog), m_window(window) {
+        window.installEventFilter(this);
+    }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            markDialog(*static_cast<QWindow*>(watched));
-            deleteLater();
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Expose && !m_marked && m_window.isExposed()) {
+            m_marked = true;
+            markDialog(m_window);
+        } else if (m_marked &&
+                   (event->type() == QEvent::FocusIn || event->type() == QEvent::WindowActivate ||
+                    event->type() == QEvent::Hide)) {
+            m_window.removeEventFilter(this);
+            // After the activation, not inside it.
+            QTimer::singleShot(0, this, [this] {
+                releaseDialog(m_window);
+                deleteLater();
+            });
         }
         return false;
     }
+
+private:
+    QWindow& m_window;
+    bool m_marked = false;
 };
 
 void keepOverParent(QDialog& dialog) {
@@ -88,7 +105,7 @@ void keepOverParent(QDialog& dialog) {
     dialog.winId();  // its window, so that its showing can be heard
     QWindow* window = dialog.windowHandle();
     window->setTransientParent(parent->window()->windowHandle());
-    new OverParent(*window);
+    new OverParent(dialog, *window);
 }
 
 // The frame of a desktop's message box: a title and a close button; no

@@ -4,7 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
-#include <QTimer>
+#include <QVariant>
 #include <QWindow>
 #include <QtGlobal>
 
@@ -189,6 +189,8 @@ GtkShell* gtkShell(Wayland& wl) {
     return found.shell ? &found : nullptr;
 }
 
+constexpr char kGtkSurfaceProperty[] = "tamborelGtkSurface";
+
 void markWaylandDialog(QWindow& dialog) {
     Wayland* wl = Wayland::get();
     if (!wl || !dialog.transientParent()) return;
@@ -205,24 +207,32 @@ void markWaylandDialog(QWindow& dialog) {
         wl->construct(shell->shell, kGetGtkSurface, &gtkSurfaceInterface, nullptr, surface);
     if (!gtkSurface) return;
     wl->marshal(gtkSurface, kSetModal);
-    // Once the first frame that this turn of the event loop commits is
-    // placed (a round trip: the compositor has handled the commit), the hint
-    // is taken back: mutter gives no pointer to the parent of a modal dialog,
-    // and the board's close must still end the program at once.
-    QTimer::singleShot(0, &dialog, [wl, shell, gtkSurface] {
-        constexpr std::uint32_t kUnsetModal = 2;
-        wl->roundtripQueue(shell->display, shell->queue);
-        wl->marshal(gtkSurface, kUnsetModal);
-        // Version 1 has no destructor: the compositor drops its side with
-        // the surface.
-        wl->destroy(gtkSurface);
-    });
+    dialog.setProperty(kGtkSurfaceProperty,
+                       QVariant::fromValue(reinterpret_cast<quintptr>(gtkSurface)));
+}
+
+void releaseWaylandDialog(QWindow& dialog) {
+    Wayland* wl = Wayland::get();
+    GtkShell* shell = wl ? gtkShell(*wl) : nullptr;
+    void* gtkSurface =
+        reinterpret_cast<void*>(dialog.property(kGtkSurfaceProperty).value<quintptr>());
+    if (!shell || !gtkSurface) return;
+    dialog.setProperty(kGtkSurfaceProperty, QVariant());
+    // A round trip: the compositor has handled the first frame's commit, and
+    // with it placed the dialog.
+    constexpr std::uint32_t kUnsetModal = 2;
+    wl->roundtripQueue(shell->display, shell->queue);
+    wl->marshal(gtkSurface, kUnsetModal);
+    // Version 1 has no destructor: the compositor drops its side with the
+    // surface.
+    wl->destroy(gtkSurface);
 }
 
 #else
 
 void clearWaylandTitle(QWindow&) {}
 void markWaylandDialog(QWindow&) {}
+void releaseWaylandDialog(QWindow&) {}
 
 #endif
 
@@ -238,6 +248,10 @@ void clearNativeTitle(QWindow& window) {
 
 void markDialog(QWindow& dialog) {
     if (QGuiApplication::platformName() == QLatin1String("wayland")) markWaylandDialog(dialog);
+}
+
+void releaseDialog(QWindow& dialog) {
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) releaseWaylandDialog(dialog);
 }
 
 }  // namespace host::qt

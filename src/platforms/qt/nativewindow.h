@@ -13,9 +13,13 @@ void clearNativeTitle(QWindow& window);
 
 // Marks a shown dialog, whose transient parent is set, as that parent's
 // dialog where the compositor needs more than xdg_toplevel.set_parent to
-// centre it over its parent (GNOME's mutter: gtk_shell1's modal hint, taken
-// back once the dialog is placed, so that the parent keeps its input and its
-// close still ends the program). Called at the dialog's first expose.
+// centre it over its parent (GNOME's mutter: gtk_shell1's modal hint).
+// Called at the dialog's first expose, before its first frame.
 void markDialog(QWindow& dialog);
+// Takes the mark back once the compositor has placed the dialog by its first
+// frame: mutter gives no pointer input to the parent of a modal dialog, and
+// the board's close must still end the program at once. Called once the
+// first frame is out.
+void releaseDialog(QWindow& dialog);
 
 }  // namespace host::qt
