@@ -2,8 +2,11 @@
 # is missing first, then build incrementally in build/.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Where `make install` puts the game; DESTDIR, as usual, stages it elsewhere.
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-desktops test-sanitize bench package dist clean
+.PHONY: all deps configure build run test test-desktops test-sanitize bench package dist \
+	install uninstall clean
 
 all: build
 
@@ -13,10 +16,12 @@ deps:
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja
 
-# In a git checkout, the project's commit-msg hook (.githooks) keeps each
-# subject to one line of 72 characters.
+# In a git checkout (or worktree), the project's commit-msg hook (.githooks)
+# keeps each subject to one line of 72 characters; a hooks path already set,
+# the developer's own, is left alone.
 configure: deps $(BUILD)/build.ninja
-	@if [ -d .git ]; then git config core.hooksPath .githooks; fi
+	@if [ -e .git ] && ! git config core.hooksPath >/dev/null; then \
+		git config core.hooksPath .githooks; fi
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -35,9 +40,13 @@ test: build package
 
 # The game on real desktops brought up headless (kwin, openbox, GNOME's shell,
 # sway, weston): a few minutes, so apart from make test; one desktop at a time.
+# They are registered for this run only, so that a plain ctest in the build
+# folder leaves them out as make test does.
 test-desktops: build
 	@scripts/install-deps desktop
-	cd $(BUILD) && ctest --output-on-failure -L desktop
+	cmake -S . -B $(BUILD) -DTAMBOREL_DESKTOP_TESTS=ON >/dev/null
+	@status=0; (cd $(BUILD) && ctest --output-on-failure -L desktop) || status=$$?; \
+		cmake -S . -B $(BUILD) -DTAMBOREL_DESKTOP_TESTS=OFF >/dev/null; exit $$status
 
 # The core, board and splash with their tests under ASan and UBSan.
 test-sanitize: deps
@@ -57,6 +66,26 @@ package: deps
 # The source release, tamborel-VERSION.tar.xz here, from the commit checked out.
 dist:
 	scripts/dist .
+
+# The game, stripped, with its desktop entry, icons, metainfo, manual page and
+# copyright, under PREFIX (bin/tamborel, share/...). Run as the owner of
+# PREFIX (root for /usr/local); the build itself needs no root once the
+# packages are there.
+install:
+	@if [ ! -f $(BUILD)/build.ninja ]; then $(MAKE) configure; fi
+	cmake --build $(BUILD) -j $(JOBS) --target tamborel packaging_docs
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# Removes what the last `make install` put in place, as its manifest lists it.
+uninstall:
+	@if [ ! -f $(BUILD)/install_manifest.txt ]; then \
+		echo "uninstall: no $(BUILD)/install_manifest.txt: nothing was installed from this build"; \
+		exit 1; fi
+	@while IFS= read -r f || [ -n "$$f" ]; do \
+		if [ -e "$$f" ] || [ -L "$$f" ]; then rm -f -- "$$f" && echo "removed $$f"; fi; \
+	done < $(BUILD)/install_manifest.txt
+	@rmdir "$(DESTDIR)$(PREFIX)/share/doc/tamborel" 2>/dev/null || true
+	@rm -f $(BUILD)/install_manifest.txt
 
 clean:
 	rm -rf $(BUILD) build-sanitize

@@ -7,14 +7,13 @@ namespace host {
 
 // An RGB colour, or one of the desktop's own colours that the view resolves.
 struct Color {
-    enum class System : std::uint8_t { None, WindowText, ButtonFace, ButtonText };
+    enum class System : std::uint8_t { None, WindowText, ButtonFace };
     std::uint32_t rgb = 0;
     System system = System::None;
 
     static constexpr Color fromRgb(std::uint32_t v) { return {v, System::None}; }
     static constexpr Color windowText() { return {0, System::WindowText}; }
     static constexpr Color buttonFace() { return {0, System::ButtonFace}; }
-    static constexpr Color buttonText() { return {0, System::ButtonText}; }
 };
 
 struct Font {

@@ -1,12 +1,43 @@
 #include "controls.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace host {
 
-bool Control::takesOwnMouse() const {
-    return m_kind == Kind::Label || m_kind == Kind::CommandButton || m_kind == Kind::Frame ||
-           m_kind == Kind::Image;
+namespace {
+
+bool visualVisible(const Control& c) {
+    return static_cast<const Visual&>(c).Visible;
+}
+bool lineVisible(const Control& c) {
+    return static_cast<const Line&>(c).Visible;
+}
+
+// In the order of Kind, so that a kind is its row's index.
+constexpr KindInfo kKinds[] = {
+    {Kind::Shape, Shows::OnForm, visualVisible},
+    {Kind::Line, Shows::OnForm, lineVisible},
+    {Kind::Image, Shows::OwnWindow, visualVisible},
+    {Kind::Label, Shows::OwnWindow, visualVisible},
+    {Kind::CommandButton, Shows::OwnWindow, visualVisible},
+    {Kind::Frame, Shows::OwnWindow, visualVisible},
+    {Kind::Timer, Shows::Nowhere, nullptr},
+    {Kind::Menu, Shows::Nowhere, nullptr},
+};
+
+constexpr bool inKindOrder() {
+    for (std::size_t k = 0; k < std::size(kKinds); ++k)
+        if (static_cast<std::size_t>(kKinds[k].kind) != k) return false;
+    return true;
+}
+static_assert(inKindOrder() && std::size(kKinds) == static_cast<std::size_t>(Kind::Menu) + 1,
+              "one row for each kind, in the order of Kind");
+
+}  // namespace
+
+const KindInfo& kindInfo(Kind kind) {
+    return kKinds[static_cast<std::size_t>(kind)];
 }
 
 RectF Line::bounds() const {

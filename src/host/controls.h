@@ -18,6 +18,22 @@ class Timer;
 
 enum class Kind : std::uint8_t { Shape, Line, Image, Label, CommandButton, Frame, Timer, Menu };
 
+// Where a kind of control shows: nowhere (timers, menus); painted by its form,
+// windowless, taking no mouse input (shapes, lines); or as a window of its own
+// that takes the pointer's events over it for itself, so that the form under
+// it never hears of those (labels, buttons, frames, images).
+enum class Shows : std::uint8_t { Nowhere, OnForm, OwnWindow };
+
+// What each kind is, one row a kind (controls.cpp): the host and every
+// platform's view decide by it, so that a new kind is one more row.
+struct KindInfo {
+    Kind kind;
+    Shows shows;
+    // Its Visible property, for the kinds that show.
+    bool (*visible)(const Control&);
+};
+const KindInfo& kindInfo(Kind kind);
+
 // Who hears of a control's property writes: the view of its form, which the
 // form sets on each of its controls. Called on every write that changed a value.
 class ControlObserver {
@@ -53,10 +69,16 @@ public:
     const std::string& name() const { return m_name; }
     // The frame that holds this control, or null for the form itself.
     Control* container() const { return m_container; }
-    // Labels, buttons, frames and images take the pointer's events over them
-    // for themselves: the form under them never hears of those. The view gives
-    // each its own widget, and paints the others (shapes, lines) itself.
-    bool takesOwnMouse() const;
+    Shows shows() const { return kindInfo(m_kind).shows; }
+    // A window of its own, which takes the pointer's events over it.
+    bool takesOwnMouse() const { return shows() == Shows::OwnWindow; }
+    // Painted by its form (a windowless shape or line).
+    bool paintedByForm() const { return shows() == Shows::OnForm; }
+    // Its Visible property; false for the kinds that never show.
+    bool shown() const {
+        const KindInfo& info = kindInfo(m_kind);
+        return info.visible && info.visible(*this);
+    }
     // The area the control covers in its container, in twips.
     virtual RectF bounds() const { return {}; }
 

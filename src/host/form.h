@@ -61,13 +61,12 @@ public:
 
     // Through the host (Host::show): the first Show creates the form's window
     // and runs Form_Load once; Hide keeps the form and its timers alive.
-    void Show() { m_host.show(*this); }
-    void Hide() { m_host.hide(*this); }
+    void Show();
+    void Hide();
     bool visible() const { return m_visible; }
     bool loaded() const { return m_loaded; }
 
     const std::vector<Control*>& controls() const { return m_controls; }
-    FormView* view() const { return m_view; }
     // Called by the platform's view as it is made (with itself) and destroyed
     // (with null): from then on it hears of every control's property writes.
     void setView(FormView* view);
@@ -87,18 +86,15 @@ protected:
     }
     void addEntry(Menu& menu, MenuEntry& entry);
 
-    // The host's services, as the handlers use them.
-    void MsgBox(std::string_view text, MsgIcon icon, std::string_view title) {
-        m_host.msgBox(text, icon, title);
-    }
+    // The host's services, as the handlers use them. Out of line, so that
+    // the handlers that call them stay small enough to inline their helpers.
+    void MsgBox(std::string_view text, MsgIcon icon, std::string_view title);
     std::string InputBox(std::string_view prompt, std::string_view title,
-                         std::string_view defaultText) {
-        return m_host.inputBox(prompt, title, defaultText);
-    }
-    void Beep() { m_host.beep(); }
+                         std::string_view defaultText);
+    void Beep();
     // Unwinds to the host's dispatch boundary, which ends the program.
-    [[noreturn]] void End() { throw EndRequest{}; }
-    void PopupMenu(Menu& menu) { m_host.popupMenu(menu); }
+    [[noreturn]] void End();
+    void PopupMenu(Menu& menu);
 
 private:
     friend class Host;

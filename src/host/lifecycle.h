@@ -5,9 +5,10 @@ namespace host {
 // The platform's end of the program.
 class LifeCycle {
 public:
-    // From the host, once, when End runs, the last window is closed or a
-    // run-time error was shown: close every window and leave the event loop
-    // (nested ones included) with this status.
+    // From the host's dispatch boundary, once: with 0 when a handler's End
+    // reaches it (a close's Form_Unload included), with 1 after a run-time
+    // error was shown. Close every window and leave the event loop, nested
+    // ones included, with this status.
     virtual void end(int status) = 0;
 
 protected:

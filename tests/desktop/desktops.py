@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Tamborel on the desktops players run, each brought up headless here.
 
   X11 on Xvfb:  openbox, kwin_x11, gnome_x11 (GNOME's shell), i3
@@ -218,7 +218,8 @@ def run_b(d):
 
 
 def walk_desktop(d):
-    """Both runs on one desktop; (failed, lines of what was not checked)."""
+    """Both runs on one desktop, the second also after the first failed;
+    lines of what was not checked."""
     notes = []
     for run in (run_a, run_b):
         try:
@@ -226,6 +227,9 @@ def walk_desktop(d):
         except NotChecked as e:
             notes.append(str(e))
             print(f"--   {d.label}: {e}", flush=True)
+        except CheckFailed as e:
+            d.last_shot = e.shot
+            d.fail_on(e.check, str(e).split(": ", 1)[1])
         finally:
             d.stop_game()
         # What passed without the desktop passed on a bare server: worth nothing.

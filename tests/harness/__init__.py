@@ -4,3 +4,18 @@ geometry and how a shot of it is judged, and the desktops themselves.
 
 The walks (tests/window/*.py, tests/desktop/desktops.py) are short scripts of
 steps on top of it; ctest puts this folder's parent on PYTHONPATH."""
+
+import importlib
+
+
+def need(module, package):
+    """Imports a library the harness is built on, or says which package to install."""
+    try:
+        return importlib.import_module(module)
+    except ImportError as e:
+        raise SystemExit(f"the walks need Debian's {package} ({module} is missing from "
+                         "this python3): scripts/install-deps base desktop installs it") from e
+
+
+need("Xlib", "python3-xlib")
+need("PIL", "python3-pil")

@@ -1,8 +1,12 @@
 """A D-Bus connection for calling a desktop's own interfaces (its
 screenshots, its window list, its remote input), over python3-jeepney."""
 
-from jeepney import DBusAddress, HeaderFields, MessageType, new_method_call
-from jeepney.io.blocking import open_dbus_connection
+from harness import need
+
+need("jeepney", "python3-jeepney")
+
+from jeepney import DBusAddress, HeaderFields, MessageType, new_method_call  # noqa: E402
+from jeepney.io.blocking import open_dbus_connection  # noqa: E402
 
 
 class DBusError(RuntimeError):

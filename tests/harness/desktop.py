@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import time
 
-from harness.procs import as_user, die_with_parent, end
+from harness.procs import as_user, copy_for_anyone, die_with_parent, end
 
 
 class CheckFailed(Exception):
@@ -95,6 +95,7 @@ class Desktop:
         self.noted = set()
         self.last_shot = None
         self.runtime_dir = None
+        self.game_copy = None  # (folder, path) where the desktop's user can run it
 
     def name(self, what, ending):
         return os.path.join(self.shots, f"{self.label}-{what}{ending}" if self.label
@@ -114,6 +115,8 @@ class Desktop:
                 preexec()
             die_with_parent()  # after preexec: a change of user clears it
 
+        if user:  # our own folder may be closed to it
+            kw.setdefault("cwd", self.runtime_dir or "/")
         with open(self.log(what), "ab") as log:
             proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                     stderr=log, start_new_session=True, preexec_fn=before,
@@ -126,7 +129,12 @@ class Desktop:
         """Starts the game; env adds to or (with None values) takes from its
         environment, and preexec runs in the child just before it."""
         self.runs += 1
-        self.game = self.spawn(f"game-{self.runs}", [self.game_path, *args],
+        game = self.game_path
+        if self.user():
+            if not self.game_copy:
+                self.game_copy = copy_for_anyone(game)
+            game = self.game_copy[1]
+        self.game = self.spawn(f"game-{self.runs}", [game, *args],
                                edited(self.game_env(), env), self.user(), desktop=False,
                                preexec=preexec)
         return time.monotonic()
@@ -177,9 +185,10 @@ class Desktop:
         for proc in reversed(self.procs):
             end(proc)
         self.procs = []
-        if self.runtime_dir:
-            shutil.rmtree(self.runtime_dir, ignore_errors=True)
-            self.runtime_dir = None
+        for folder in (self.runtime_dir, self.game_copy and self.game_copy[0]):
+            if folder:
+                shutil.rmtree(folder, ignore_errors=True)
+        self.runtime_dir = self.game_copy = None
 
     def dead(self):
         """The desktop's processes that have ended."""
@@ -238,8 +247,14 @@ class Desktop:
         return self.wait_for(check, probe, timeout, what)
 
     def window(self, check, match, timeout=10, what="shown"):
-        return self.wait_for(check, lambda: next((w for w in self.clients() if match(w)), None),
-                             timeout, what, fresh=True)
+        """A window of the game's that match() picks, once it is listed."""
+        def probe():
+            found = next((w for w in self.clients() if match(w)), None)
+            if not found and self.game and self.game.poll() is not None:
+                self.fail(check, f"the game ended with status {self.game.returncode} "
+                          f"before it was {what}: {self.game_log()[-300:]}")
+            return found
+        return self.wait_for(check, probe, timeout, what, fresh=True)
 
     def gone(self, check, match, timeout=5):
         self.wait_for(check, lambda: not any(match(w) for w in self.clients()), timeout, "gone",

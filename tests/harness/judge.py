@@ -4,7 +4,7 @@ off its own pieces, and whether it is shown whole."""
 
 import time
 
-from harness.board import (BOARD_H, BOARD_W, GREEN, LINE2_X, SCORE_BOX,
+from harness.board import (BOARD_H, BOARD_W, BRICK_H, BRICKS, GREEN, LINE2_X, SCORE_BOX,
                            FittedBoard, dark, red_runs)
 from harness.screen import Window
 
@@ -94,14 +94,15 @@ def fit_scale(d, shot):
 
 
 def bricks_scale(shot, win, f):
-    """Screen pixels to a board pixel off the top row of bricks: the ninth
-    starts 832 board pixels right of the first. f, about the scale, finds the
-    row. 0 if the row is not there."""
-    row = win.y + round(24 * f)
+    """Screen pixels to a board pixel off the top row of bricks, from where
+    its first and ninth start. f, about the scale, finds the row. 0 if the
+    row is not there."""
+    first, ninth = BRICKS[18], BRICKS[26]
+    row = win.y + round((first[1] + BRICK_H / 2) * f)
     if not 0 <= row < shot.h:
         return 0
     runs = red_runs([shot.rgb(x, row) == GREEN for x in range(max(win.x, 0), shot.w)])
-    return (runs[8][0] - runs[0][0]) / 832 if len(runs) >= 9 else 0
+    return (runs[8][0] - runs[0][0]) / (ninth[0] - first[0]) if len(runs) >= 9 else 0
 
 
 def scale_of(d, shot, win):

@@ -3,8 +3,10 @@ and ended one way, a polite signal first and then a kill."""
 
 import ctypes
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
 
 
 def die_with_parent():
@@ -46,3 +48,15 @@ def alive(pid):
 def as_user(user):
     """Popen's arguments that run a child as user (a pwd entry), or none."""
     return {"user": user.pw_uid, "group": user.pw_gid, "extra_groups": []} if user else {}
+
+
+def copy_for_anyone(program):
+    """(folder, copy) of program where any user may run it: a checkout may
+    sit in a folder only its owner may enter (root's home, a mktemp -d, a
+    home folder on Debian 12), and another user could not start it there."""
+    folder = tempfile.mkdtemp(prefix="tamborel-copy-", dir="/tmp")
+    os.chmod(folder, 0o755)
+    copy = os.path.join(folder, os.path.basename(program))
+    shutil.copy2(program, copy)
+    os.chmod(copy, 0o755)
+    return folder, copy

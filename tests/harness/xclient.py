@@ -6,22 +6,22 @@ import struct
 import time
 
 from Xlib import X, Xatom, display, error
+from Xlib.protocol import display as protocol_display
 from Xlib.protocol import event
 
 from harness.screen import Shot, Window
 
-_connect = display._BaseDisplay.__init__
 
+def _connect(number):
+    # python-xlib keeps one table of event codes in its class, which every
+    # connection fills with its server's extensions: a second server that
+    # numbers them otherwise (Xvfb after kwin's Xwayland) then fails to
+    # connect. Each connection starts from a fresh table and keeps it.
+    protocol_display.Display.event_classes = event.event_class.copy()
+    d = display.Display(f":{number}")
+    d.display.event_classes = protocol_display.Display.event_classes
+    return d
 
-def _own_event_table(self, *args, **kwargs):
-    # python-xlib keeps one table of event codes for all its connections, so
-    # a second server whose extensions number their events otherwise (Xvfb
-    # after kwin's Xwayland) fails to connect: each connection its own table.
-    self.event_classes = event.event_class.copy()
-    _connect(self, *args, **kwargs)
-
-
-display._BaseDisplay.__init__ = _own_event_table
 
 # What reaching an X server can raise: refused, closed under us, or gone.
 XFailure = (error.DisplayError, error.ConnectionClosedError, OSError)
@@ -31,7 +31,7 @@ Gone = (error.BadWindow, error.BadDrawable, error.BadMatch)
 
 class XClient:
     def __init__(self, number):
-        self.d = display.Display(f":{number}")
+        self.d = _connect(number)
         screen = self.d.screen()
         self.root = screen.root
         self.width, self.height, self.depth = (screen.width_in_pixels, screen.height_in_pixels,

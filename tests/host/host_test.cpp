@@ -374,6 +374,51 @@ TEST(Form, FirstShowLoadsOnceAndHideKeepsTimers) {
     EXPECT_EQ(r.form.log, "AA");
 }
 
+// A form's view that writes down what it hears.
+struct ViewLog : host::FormView {
+    std::string log;
+    void controlChanging(host::Control& c, host::Prop p) override { note("-", c, p); }
+    void controlChanged(host::Control& c, host::Prop p) override { note("+", c, p); }
+    void showForm() override { log += "show "; }
+    void hideForm() override { log += "hide "; }
+    void note(const char* when, const host::Control& c, host::Prop p) {
+        log += when + c.name() + std::to_string(static_cast<int>(p)) + " ";
+    }
+};
+
+class Sheet : public host::Form {
+public:
+    explicit Sheet(host::Host& host) : Form(host) {
+        add(ball, "ball");
+        tick.Interval = 15;
+        tick.onTimer = [this] { ++ticks; };
+        add(tick, "tick");
+    }
+    host::Shape ball;
+    host::Timer tick;
+    int ticks = 0;
+};
+
+TEST(Form, ItsViewHearsEachChangeUntilItIsGone) {
+    Rig r;
+    Sheet& sheet = r.host.form<Sheet>();
+    ViewLog view;
+    sheet.setView(&view);
+    sheet.ball.Left = 0;  // equal: no change to tell
+    sheet.ball.Left = 120;
+    sheet.tick.Enabled = true;
+    EXPECT_EQ(view.log, "-ball0 +ball0 -tick4 +tick4 ");
+    r.tick(1);
+    EXPECT_EQ(sheet.ticks, 1) << "the scheduler heard the switch as well";
+
+    sheet.setView(nullptr);
+    sheet.ball.Top = 90;
+    sheet.tick.Enabled = false;
+    EXPECT_EQ(view.log, "-ball0 +ball0 -tick4 +tick4 ") << "a view gone hears nothing";
+    r.tick(1);
+    EXPECT_EQ(sheet.ticks, 1);
+}
+
 TEST(Property, ReadsBackTheLastWriteWithoutClamping) {
     host::Shape shape;
     shape.Left = -1e6f;

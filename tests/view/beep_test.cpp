@@ -80,20 +80,24 @@ TEST(Beeper, AStalledSoundServerHoldsUpNothing) {
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(0);
-    const auto start = std::chrono::steady_clock::now();
+    double beepsMs = 0;
     for (int k = 0; k < 100; ++k) {
+        const auto start = std::chrono::steady_clock::now();
         beeper->beep();
+        beepsMs += msSince(start);
         QApplication::processEvents();
     }
-    const double beepsMs = msSince(start);
+    // Bounds far above the normal cost (microseconds a beep, the letting go's
+    // 0.1 s), to catch a call that waits on the server, not to time one.
+    EXPECT_LT(beepsMs, 1000) << "100 beeps took " << beepsMs << " ms: a beep waits";
     EXPECT_GE(ticks, 100) << "the event loop ran between the beeps";
     EXPECT_TRUE(server.clientAsked()) << "the sound library waits on the server's answer";
 
     const auto ending = std::chrono::steady_clock::now();
     beeper.reset();
     const double endMs = msSince(ending);
+    EXPECT_LT(endMs, 2000) << "the Beeper waited " << endMs << " ms for the server";
     EXPECT_EQ(host::qt::Beeper::strandedWorkers(), 1) << "the worker was left in the server";
-    std::printf("100 beeps in %.2f ms; the Beeper let go in %.1f ms\n", beepsMs, endMs);
 }
 
 }  // namespace

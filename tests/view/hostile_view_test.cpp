@@ -158,6 +158,9 @@ TEST(HostileView, PointerFarOutsideTheWindowNeverDragsThePaddleAlong) {
     dialogs.answer = [](QWidget* w) { answerWith(w, "E"); };
     b.clickPaddle();
     ASSERT_TRUE(b.board.Timer5.Enabled);
+    // The ball held in play: no timer runs from here, so the steering checks
+    // below hold whatever the ball would have done meanwhile.
+    b.host.scheduler().suspend();
 
     // Through the window system, as X reports a grabbed pointer far away.
     const int far = std::numeric_limits<int>::max() / 16;
@@ -178,13 +181,9 @@ TEST(HostileView, PointerFarOutsideTheWindowNeverDragsThePaddleAlong) {
     }
     // The moves did arrive: one just outside the window, and one inside, steer.
     QTest::mouseMove(b.window(), QPoint(-10, 300));
-    if (b.board.Timer5.Enabled) {
-        EXPECT_EQ(b.board.Command1.Left, -850.0f);
-    }
+    EXPECT_EQ(b.board.Command1.Left, -850.0f);
     QTest::mouseMove(b.window(), QPoint(100, 300));
-    if (b.board.Timer5.Enabled) {
-        EXPECT_EQ(b.board.Command1.Left, 800.0f);
-    }
+    EXPECT_EQ(b.board.Command1.Left, 800.0f);
     EXPECT_EQ(problems(b.board), "");
     EXPECT_FALSE(b.host.ended());
 }

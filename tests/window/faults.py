@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Tamborel under faults of the machine around it, as a player would meet them.
 
   1. Start-up that cannot work: a table of environments, each of which must
@@ -33,7 +33,7 @@ import time
 
 from harness.desktop import edited, ok
 from harness.display import reserve_free
-from harness.procs import die_with_parent, end
+from harness.procs import copy_for_anyone, die_with_parent, end
 from harness.steps import board_up, follow_serve, open_menu, prompt, serve, start_up
 from harness.walk import Walk
 from harness.xsession import XSession
@@ -44,7 +44,10 @@ NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None,
 
 def mute_server(path):
     """A socket that takes connections and never says a word: the kernel
-    completes each connection without an accept."""
+    completes each connection without an accept. A socket file left by a
+    server that is gone (nothing answered on it) is taken over."""
+    if os.path.exists(path):
+        os.unlink(path)
     server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     server.bind(path)
     server.listen(8)
@@ -129,23 +132,12 @@ def startup_cases(no_server, eight_bit, live, mute_x, mute_wayland):
     return cases
 
 
-def readable_copy(game, uid):
-    """The game where user uid can run it: the checkout may sit in a folder
-    only its owner may enter (a home folder, a mktemp -d)."""
-    folder = tempfile.mkdtemp(prefix="tamborel-other-user-", dir="/tmp")
-    os.chmod(folder, 0o755)
-    path = os.path.join(folder, os.path.basename(game))
-    shutil.copy2(game, path)
-    os.chmod(path, 0o755)
-    return folder, path
-
-
 def start_case(s, case, copies):
     """Starts one case's game; stdout and stderr come back through pipes."""
     check, env, args, said, preexec, uid = case
     game = s.game_path
     if uid is not None:
-        folder, game = readable_copy(game, uid)
+        folder, game = copy_for_anyone(game)
         copies.append(folder)
 
     def before():
@@ -158,10 +150,10 @@ def start_case(s, case, copies):
                             stderr=subprocess.PIPE, preexec_fn=before, cwd="/")
 
 
-def judge_case(s, check, said, game):
+def judge_case(s, check, said, game, deadline):
     """A start-up that cannot work: status 1 and the game's own few lines."""
     try:
-        out, err = game.communicate(timeout=30)
+        out, err = game.communicate(timeout=max(deadline - time.monotonic(), 0.1))
     except subprocess.TimeoutExpired:
         s.fail(check, "the game still runs 30 s later")
     err = err.decode("utf-8", "replace")
@@ -180,29 +172,31 @@ def judge_case(s, check, said, game):
     ok(check, f"status 1: {lines[0]}")
 
 
-def startup_table(walk, s, eight_bit):
+def startup_table(s, walk, eight_bit):
     """Every case started at once (the never-answering ones each wait out the
     game's deadline), then each judged on its own."""
     held = reserve_free(2)
     (no_server, _), (mute_x, _) = held
     runtime = tempfile.mkdtemp(prefix="tamborel-runtime-")
     mute_paths = [f"/tmp/.X11-unix/X{mute_x}", os.path.join(runtime, "tamborel-stalled")]
-    servers = [mute_server(path) for path in mute_paths]
-    runs, copies = [], []
+    servers, runs, copies = [], [], []
     try:
+        servers += [mute_server(path) for path in mute_paths]
         for case in startup_cases(no_server, eight_bit, s.display, mute_x, mute_paths[1]):
             try:
                 runs.append((case[0], case[3], start_case(s, case, copies)))
             except OSError as e:  # this case's failure, not the walk's
                 walk.report(s, case[0], f"{case[0]}: the game did not start: {e}", None)
+        deadline = time.monotonic() + 30
         for check, said, game in runs:
-            walk.case(s, judge_case, check, said, game)
+            walk.case(s, judge_case, check, said, game, deadline)
     finally:
         for _, _, game in runs:
             end(game, 0)
         for server in servers:
             server.close()
-        os.unlink(mute_paths[0])
+        if os.path.exists(mute_paths[0]):
+            os.unlink(mute_paths[0])
         for folder in [runtime, *copies]:
             shutil.rmtree(folder, ignore_errors=True)
         for _, hold in held:
@@ -370,7 +364,7 @@ def main():
         s.up()
         eight.up()
         print(f"Xvfb on :{s.display}, 8-bit on :{eight.display}", flush=True)
-        startup_table(walk, s, eight.display)
+        walk.case(s, startup_table, walk, eight.display)
         for run in (closed_descriptors, stalled_sound, bad_scale_factor, nothing_left_behind,
                     close_during_menu, close_during_prompt, close_during_message):
             walk.case(s, run)

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Tamborel on the screens that cut the board off unless it is placed and
 scaled to fit, each in an X server of its own: 1024 x 768, and 1366 x 768 at
 125 % (Xft.dpi 120): the splash and the board on the screen whole, in

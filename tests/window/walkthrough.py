@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Tamborel as a player meets it: the built game in a real X session.
 
 Starts Xvfb (no window manager) on a free display, runs the game in it three

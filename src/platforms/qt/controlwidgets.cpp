@@ -35,6 +35,8 @@ protected:
 };
 
 class LabelWidget : public Swallowing<QLabel>, public ControlWidget {
+    Q_OBJECT
+
 public:
     LabelWidget(const Label& label, QWidget* parent) : Swallowing<QLabel>(parent), m_label(label) {
         setTextFormat(Qt::PlainText);
@@ -116,6 +118,8 @@ private:
 // The paddle: a push button with a coloured face, activated by a click or by
 // Space while it has the focus.
 class ButtonWidget : public QPushButton, public ControlWidget {
+    Q_OBJECT
+
 public:
     ButtonWidget(CommandButton& button, Host& host, QWidget* parent)
         : QPushButton(parent), m_button(button) {
@@ -176,6 +180,8 @@ private:
 
 // A frame: its own surface takes a click (press and release on it).
 class FrameWidget : public QFrame, public ControlWidget {
+    Q_OBJECT
+
 public:
     FrameWidget(Frame& frame, Host& host, QWidget* parent)
         : QFrame(parent), m_frame(frame), m_host(host) {
@@ -208,6 +214,8 @@ private:
 // An image takes its clicks for itself (the logo's have no handler), so it is
 // a widget over the frame that holds it, not painted by the form.
 class ImageWidget : public Swallowing<QWidget>, public ControlWidget {
+    Q_OBJECT
+
 public:
     ImageWidget(const Image& image, QWidget* parent)
         : Swallowing<QWidget>(parent),
@@ -236,6 +244,7 @@ private:
 }  // namespace
 
 ControlWidget* makeControlWidget(Control& c, Host& host, QWidget* parent) {
+    if (!c.takesOwnMouse()) return nullptr;
     switch (c.kind()) {
         case Kind::Label:
             return new LabelWidget(static_cast<Label&>(c), parent);
@@ -251,3 +260,5 @@ ControlWidget* makeControlWidget(Control& c, Host& host, QWidget* parent) {
 }
 
 }  // namespace host::qt
+
+#include "controlwidgets.moc"

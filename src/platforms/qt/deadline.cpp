@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "env.h"
 #include "say.h"
 
 namespace host::qt {
@@ -18,10 +19,6 @@ namespace {
 // A display server that has not let the toolkit in by then never will: the
 // slowest working links (X over ssh) answer within a second or two.
 constexpr std::chrono::seconds kAnswerTime{10};
-
-QString env(const char* name) {
-    return qEnvironmentVariable(name);
-}
 
 // The platform plugins the toolkit has loaded, by their files' names, from
 // the process's own map: it logs nothing before it waits on its display.

@@ -11,6 +11,8 @@ namespace {
 constexpr int kRestMs = 20;
 
 class FirstFrameWatch : public QObject {
+    Q_OBJECT
+
 public:
     FirstFrameWatch(QWidget& window, std::function<void()> work)
         : QObject(&window), m_work(std::move(work)) {
@@ -39,3 +41,5 @@ void afterFirstFrame(QWidget& window, std::function<void()> work) {
 }
 
 }  // namespace host::qt
+
+#include "firstframe.moc"

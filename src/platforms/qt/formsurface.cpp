@@ -10,15 +10,6 @@
 
 namespace host::qt {
 
-namespace {
-
-bool shown(const Control& c) {
-    if (c.kind() == Kind::Line) return static_cast<const Line&>(c).Visible;
-    return static_cast<const Visual&>(c).Visible;
-}
-
-}  // namespace
-
 FormSurface::FormSurface(const QWidget& window, const Form& form, const ClientFrame& client)
     : m_window(window), m_form(form), m_client(client) {
     if (!form.Picture.empty()) m_picture = takePicture(fromUtf8(form.Picture));
@@ -61,7 +52,7 @@ void FormSurface::paint(QPainter& p, QRect dirty, const TwipsScale& twips) {
     if (!picture.isNull()) p.drawPixmap(m_client.origin(), picture);
 
     for (const Control* c : m_form.controls()) {
-        if (!paints(*c) || !shown(*c) || !dirty.intersects(area(*c, twips))) continue;
+        if (!c->paintedByForm() || !c->shown() || !dirty.intersects(area(*c, twips))) continue;
         if (c->kind() == Kind::Shape) {
             const QRectF r = twips.toPixels(c->bounds()).translated(m_client.origin());
             paintShape(p, r, static_cast<const Shape&>(*c), palette);

@@ -26,11 +26,6 @@ public:
     // the client lies and the raised edge round it.
     FormSurface(const QWidget& window, const Form& form, const ClientFrame& client);
 
-    // Whether the form paints `control` itself: timers and menus have no
-    // pixels, and the controls with a widget of their own paint themselves.
-    static bool paints(const Control& control) {
-        return control.kind() == Kind::Shape || control.kind() == Kind::Line;
-    }
     // The pixels of the window that `control` may touch when the form is
     // drawn at `twips`, with a margin for antialiasing, in whole device pixels.
     QRect area(const Control& control, const TwipsScale& twips) const;

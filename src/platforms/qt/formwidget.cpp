@@ -17,7 +17,7 @@ FormWidget::FormWidget(Form& form, Host& host, const Layout& layout)
       m_host(host),
       m_client(form, layout),
       m_surface(*this, form, m_client),
-      m_fit(*this, form, m_client, [this](double scale) { drawAt(scale); }) {
+      m_fit(*this, form, m_client, [this](double scale) { rescaleTo(scale); }) {
     Qt::WindowFlags flags = Qt::Window;
     // A frameless dialog rather than a splash: kwin hides a splash on any
     // click before the frame can take it; tiling window managers float both.
@@ -35,7 +35,7 @@ FormWidget::FormWidget(Form& form, Host& host, const Layout& layout)
     form.setView(this);
 }
 
-void FormWidget::drawAt(double scale) {
+void FormWidget::rescaleTo(double scale) {
     if (scale == m_twips.scale()) return;
     m_twips = TwipsScale(scale);
     for (const auto& [c, w] : m_children) placeChild(*c, *w);
@@ -55,7 +55,7 @@ void FormWidget::createChildren() {
         if (!w) continue;
         m_children.emplace_back(c, w);
         placeChild(*c, *w);
-        w->widget().setVisible(static_cast<Visual&>(*c).Visible);
+        w->widget().setVisible(c->shown());
     }
 }
 
@@ -77,7 +77,7 @@ void FormWidget::placeChild(const Control& control, ControlWidget& w) {
 }
 
 void FormWidget::repaintArea(const Control& control) {
-    if (FormSurface::paints(control)) update(m_surface.area(control, m_twips));
+    if (control.paintedByForm()) update(m_surface.area(control, m_twips));
 }
 
 void FormWidget::controlChanging(Control& control, Prop) {
@@ -85,7 +85,7 @@ void FormWidget::controlChanging(Control& control, Prop) {
 }
 
 void FormWidget::controlChanged(Control& control, Prop prop) {
-    if (FormSurface::paints(control)) {
+    if (control.paintedByForm()) {
         repaintArea(control);
         return;
     }
@@ -97,7 +97,7 @@ void FormWidget::controlChanged(Control& control, Prop prop) {
             placeChild(control, *w);
             break;
         case Prop::Visible:
-            w->widget().setVisible(static_cast<Visual&>(control).Visible);
+            w->widget().setVisible(control.shown());
             break;
         case Prop::Caption:
             w->captionChanged();
@@ -154,24 +154,20 @@ Int16 shiftMask(Qt::KeyboardModifiers m) {
     return Int16((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
                  (m & Qt::AltModifier ? 4 : 0));
 }
-int buttonCode(Qt::MouseButton b) {
-    switch (b) {
-        case Qt::LeftButton:
-            return 1;
-        case Qt::RightButton:
-            return 2;
-        case Qt::MiddleButton:
-            return 4;
-        default:
-            return 0;
-    }
+// The game's code of each mouse button; other buttons have none.
+constexpr std::pair<Qt::MouseButton, int> kButtonCodes[] = {
+    {Qt::LeftButton, 1}, {Qt::RightButton, 2}, {Qt::MiddleButton, 4}};
+// The codes of `buttons`, added up: one button's, or those held in a move.
+int buttonCode(Qt::MouseButtons buttons) {
+    int code = 0;
+    for (const auto& [button, value] : kButtonCodes)
+        if (buttons & button) code |= value;
+    return code;
 }
 }  // namespace
 
 void FormWidget::mouseMoveEvent(QMouseEvent* event) {
-    const Qt::MouseButtons held = event->buttons();
-    const Int16 button((held & Qt::LeftButton ? 1 : 0) | (held & Qt::RightButton ? 2 : 0) |
-                       (held & Qt::MiddleButton ? 4 : 0));
+    const Int16 button(buttonCode(event->buttons()));
     // Outside the client while a button is held, Qt keeps reporting positions
     // relative to the form; they pass on as they are.
     const float x = m_twips.toTwips(event->position().x() - m_client.origin().x());

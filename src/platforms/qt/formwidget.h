@@ -27,6 +27,8 @@ class ControlWidget;
 // form is its surface (FormSurface), and its place and scale are the fit's
 // (WindowFit).
 class FormWidget : public QWidget, public FormView {
+    Q_OBJECT
+
 public:
     FormWidget(Form& form, Host& host, const Layout& layout = {});
     ~FormWidget() override;
@@ -58,7 +60,7 @@ private:
     // Called by m_fit with the scale that fits, whenever it places the window
     // or the window's size changes: a new scale lays the children out again
     // and repaints.
-    void drawAt(double scale);
+    void rescaleTo(double scale);
     void createChildren();
     void placeChild(const Control& control, ControlWidget& widget);
     ControlWidget* childFor(const Control& control) const;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "env.h"
 #include "say.h"
 
 namespace host::qt {
@@ -16,10 +17,6 @@ namespace {
 
 // The range of QT_SCALE_FACTOR, and of each screen's factor times it.
 constexpr double kMinScaleFactor = 0.1, kMaxScaleFactor = 10;
-
-QString env(const char* name) {
-    return qEnvironmentVariable(name);
-}
 
 }  // namespace
 

@@ -21,6 +21,8 @@ namespace host::qt {
 // dialog, which stays above it as its transient. QtPlatform owns one and opens
 // every dialog and the menu through it.
 class Modality : public QObject {
+    Q_OBJECT
+
 public:
     // isForm: whether this top-level widget or window is one of the forms'.
     explicit Modality(std::function<bool(const QObject*)> isForm);
@@ -34,8 +36,6 @@ public:
     // Shuts the dialog or menu that exec waits on, if any: exec then returns
     // at once, rejected or with no choice. Called when a form is closed.
     void close();
-    // The dialog or menu open now, or null.
-    QWidget* open() const { return m_open; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -207,15 +207,13 @@ void markWaylandDialog(QWindow& dialog) {
         wl->construct(shell->shell, kGetGtkSurface, &gtkSurfaceInterface, nullptr, surface);
     if (!gtkSurface) return;
     wl->marshal(gtkSurface, kSetModal);
-    dialog.setProperty(kGtkSurfaceProperty,
-                       QVariant::fromValue(reinterpret_cast<quintptr>(gtkSurface)));
+    dialog.setProperty(kGtkSurfaceProperty, QVariant::fromValue(gtkSurface));
 }
 
 void releaseWaylandDialog(QWindow& dialog) {
     Wayland* wl = Wayland::get();
     GtkShell* shell = wl ? gtkShell(*wl) : nullptr;
-    void* gtkSurface =
-        reinterpret_cast<void*>(dialog.property(kGtkSurfaceProperty).value<quintptr>());
+    void* gtkSurface = dialog.property(kGtkSurfaceProperty).value<void*>();
     if (!shell || !gtkSurface) return;
     dialog.setProperty(kGtkSurfaceProperty, QVariant());
     // A round trip: the compositor has handled the first frame's commit, and

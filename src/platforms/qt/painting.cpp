@@ -11,8 +11,6 @@ QColor toQColor(const Color& c, const QPalette& palette) {
             return palette.color(QPalette::WindowText);
         case Color::System::ButtonFace:
             return palette.color(QPalette::Button);
-        case Color::System::ButtonText:
-            return palette.color(QPalette::ButtonText);
         case Color::System::None:
             break;
     }

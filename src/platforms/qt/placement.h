@@ -12,8 +12,8 @@ namespace host::qt {
 inline constexpr double kMinDrawScale = 0.25;
 
 // The largest scale, at most 1, at which a client of `layout` logical pixels
-// (at scale 1) with `frame` round it fits `available`. WindowFit calls it
-// with the board's layout for every window, so that all are drawn alike.
+// (at scale 1) with `frame` round it fits `available`. WindowFit calls it for
+// every window it places, with the client whose fit sets the window's scale.
 double fitScale(QSizeF layout, QMargins frame, QRect available);
 
 // A client of `layout` logical pixels drawn at `scale`: its size.

@@ -5,9 +5,10 @@
 
 #include <utility>
 
-#include "dialogs.h"
+#include "dialogboxes.h"
 #include "formwidget.h"
 #include "host/host.h"
+#include "popupmenu.h"
 
 namespace host::qt {
 

@@ -9,7 +9,7 @@ RealClock::RealClock() {
     m_elapsed.start();
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &RealClock::fire);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { fire(); });
 }
 
 void RealClock::wakeAt(long long periodStartMs) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QObject>
 #include <QTimer>
 
 #include "host/clock.h"
@@ -10,9 +9,8 @@ namespace host::qt {
 
 // Real time for the scheduler: one precise single-shot Qt timer, armed for the
 // next period the scheduler asked for only, so that with every game timer off
-// nothing wakes.
-class RealClock : public QObject, public Clock {
-    Q_OBJECT
+// nothing wakes. Made and owned by QtProgram.
+class RealClock : public Clock {
 public:
     RealClock();
 

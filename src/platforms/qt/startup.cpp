@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "deadline.h"
+#include "env.h"
 #include "say.h"
 
 namespace host::qt {
@@ -27,10 +28,6 @@ namespace {
 constexpr int kMinScreenDepth = 15;
 // Start-up says a few lines at most; a flood of them is not worth keeping.
 constexpr std::size_t kHeldLimit = 200;
-
-QString env(const char* name) {
-    return qEnvironmentVariable(name);
-}
 
 // A toolkit message held during start-up, with copies of its context's strings
 // (they may belong to a plugin that failed to load).

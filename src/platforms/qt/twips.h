@@ -8,6 +8,9 @@
 
 namespace host::qt {
 
+// 15 twips to a logical pixel: 1440 to the inch at 96 dpi.
+inline constexpr float kTwipsPerPixel = 15.0f;
+
 // Twips and the logical pixels of a form drawn at `scale` (1: the desktop's
 // own, 15 twips to the pixel); Qt's device pixel ratio does the rest. Every
 // control's place, shape and line and every pointer position of a form goes

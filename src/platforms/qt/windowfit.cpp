@@ -16,8 +16,8 @@
 namespace host::qt {
 
 WindowFit::WindowFit(QWidget& window, const Form& form, const ClientFrame& client,
-                     std::function<void(double)> drawAt)
-    : m_window(window), m_form(form), m_client(client), m_drawAt(std::move(drawAt)) {}
+                     std::function<void(double)> rescale)
+    : m_window(window), m_form(form), m_client(client), m_rescale(std::move(rescale)) {}
 
 void WindowFit::open() {
     place(QMargins(), Placing::Opening);
@@ -102,7 +102,7 @@ void WindowFit::fitToWindow() {
     const bool told = m_guessed && !fitsOther && given != m_placedSize;
     const double cap = told ? 1.0 : m_fitScale;
     const double scale = windowScale(ownSize(), cap, client);
-    m_drawAt(scale);
+    m_rescale(scale);
     // Given less than the board at the scale chosen, the window takes the
     // board's proportions at the scale it is drawn at, once for each size
     // given: a tile that gives the same size again keeps it. Not a size a

@@ -19,13 +19,15 @@ namespace host::qt {
 // A form's window on its screen: where it opens and at what scale, and the
 // refit when its frame turns out, its screen changes or it is given another
 // size. Owned by the FormWidget, which passes its events on; the scale that
-// fits goes to `drawAt`, with the size and place already set.
+// fits goes to `rescale`, with the size and place already set.
 class WindowFit : public QObject {
+    Q_OBJECT
+
 public:
     // `client`: what the window draws round its form's client, and the client
     // whose fit sets the scale.
     WindowFit(QWidget& window, const Form& form, const ClientFrame& client,
-              std::function<void(double)> drawAt);
+              std::function<void(double)> rescale);
 
     // When the window is built: placed for its screen, without a frame, as
     // without a window manager, until one turns out.
@@ -62,7 +64,7 @@ private:
     QWidget& m_window;
     const Form& m_form;
     const ClientFrame& m_client;
-    const std::function<void(double)> m_drawAt;
+    const std::function<void(double)> m_rescale;
     double m_fitScale = 1;   // the scale chosen for its screen
     QMargins m_frame;        // the window manager's frame the placement allowed for
     QSize m_placedSize;      // the size the placement last gave the window

@@ -1,21 +1,16 @@
-#include "dialogs.h"
+#include "dialogboxes.h"
 
-#include <QCursor>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLayout>
-#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
-#include "host/controls.h"
 #include "modality.h"
 #include "nativewindow.h"
 #include "text.h"
@@ -145,17 +140,6 @@ InputResult askText(Modality& modality, QWidget* parent, std::string_view prompt
     keepOverParent(dialog);
     if (modality.exec(dialog) != QDialog::Accepted) return {false, {}};
     return {true, toUtf8(dialog.textValue())};
-}
-
-MenuEntry* popupMenu(Modality& modality, QWidget* parent, Menu& menu) {
-    QMenu qmenu(parent);
-    std::vector<std::pair<QAction*, MenuEntry*>> actions;
-    for (MenuEntry* entry : menu.entries)
-        actions.emplace_back(qmenu.addAction(fromUtf8(entry->Caption)), entry);
-    QAction* chosen = modality.exec(qmenu, QCursor::pos());
-    for (const auto& [action, entry] : actions)
-        if (action == chosen) return entry;
-    return nullptr;
 }
 
 }  // namespace host::qt

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "host/platform.h"
+#include "host/dialogs.h"
 
 class QWidget;
 
@@ -10,7 +10,7 @@ namespace host::qt {
 
 class Modality;
 
-// The real dialogs and the popup menu, opened by QtPlatform over `parent`
+// The real dialogs, opened by QtPlatform over `parent`
 // (the form in front) through `modality`. Each returns when the player is
 // done with it, or at once when modality.close() shuts it; character 13 in a
 // text breaks its line. The dialogs are drawn as a desktop's message boxes:
@@ -23,7 +23,5 @@ void showMessageBox(Modality& modality, QWidget* parent, std::string_view text, 
 // A text prompt: the edited text on OK, not ok on Cancel or when shut.
 InputResult askText(Modality& modality, QWidget* parent, std::string_view prompt,
                     std::string_view title, std::string_view defaultText);
-// A menu opened at the pointer: the chosen entry, or null.
-MenuEntry* popupMenu(Modality& modality, QWidget* parent, Menu& menu);
 
 }  // namespace host::qt
