@@ -5,8 +5,8 @@ JOBS ?= $(shell nproc)
 # Where `make install` puts the game; DESTDIR, as usual, stages it elsewhere.
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-desktops test-sanitize bench package dist \
-	install uninstall clean
+.PHONY: all deps configure build run test test-desktops test-sanitize test-web bench package dist \
+	install uninstall clean web web-run
 
 all: build
 
@@ -52,9 +52,36 @@ test-desktops: build
 test-sanitize: deps
 	scripts/test-sanitize
 
+# The game in the browser: $(WEB)/ holds the page (index.html, game.js, the
+# module tamborel.js and tamborel.wasm, the pictures and the fonts), built by
+# emscripten in $(WEB)-cmake. Debian's emscripten finds its optimiser's acorn
+# through NODE_PATH when the node on PATH is not Debian's own.
+WEB ?= $(BUILD)/web
+web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+web:
+	@scripts/install-deps web
+	@if [ ! -f $(WEB)-cmake/build.ninja ]; then \
+	  emcmake cmake -S . -B $(WEB)-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DTAMBOREL_WEB_OUT=$(abspath $(WEB)); fi
+	cmake --build $(WEB)-cmake -j $(JOBS)
+
+# The page on 127.0.0.1, at the address it prints; Ctrl+C stops it.
+web-run: web
+	scripts/serve-web $(WEB)
+
+# The browser's layer: the replay tool on node against the native one, and
+# the walk in headless chromium (playwright-core from tests/web/package.json).
+# Registered for this run only, as the desktops' are.
+test-web: build web
+	cd tests/web && npm ci --no-audit --no-fund
+	cmake -S . -B $(BUILD) -DTAMBOREL_WEB_TESTS=ON >/dev/null
+	@status=0; (cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L web) || status=$$?; \
+		cmake -S . -B $(BUILD) -DTAMBOREL_WEB_TESTS=OFF >/dev/null; exit $$status
+
 # Benchmarks: the rules, the view, and the real program beside a bare widget.
-bench: build
+bench: build web
 	@scripts/install-deps bench
+	cd tests/web && npm ci --no-audit --no-fund
 	bench/run $(BUILD)
 
 # The .deb of the game, $(BUILD)/tamborel_VERSION_ARCH.deb: the game alone,

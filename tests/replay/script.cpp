@@ -1,7 +1,10 @@
 #include "script.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -151,12 +154,24 @@ float parsePosition(std::string_view s) {
         (dot != std::string_view::npos && !allDigits(body.substr(dot + 1))))
         throw Malformed{shown(s) + " is not a decimal number"};
     float v = 0;
+#if defined(__cpp_lib_to_chars)
     const auto [end, ec] =
         std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-    if (ec == std::errc::result_out_of_range)
-        throw Malformed{shown(s) + " is out of the single-precision range"};
-    if (ec != std::errc() || end != s.data() + s.size())
-        throw Malformed{shown(s) + " is not a decimal number"};
+    const bool outOfRange = ec == std::errc::result_out_of_range;
+    const bool whole = ec == std::errc() && end == s.data() + s.size();
+#else
+    // A libc++ without the floating-point from_chars (the browser build's):
+    // strtof rounds the checked decimal text once, as from_chars does, and
+    // flags the same overflow and underflow to zero.
+    const std::string text(s);
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtof(text.c_str(), &end);
+    const bool outOfRange = errno == ERANGE && (v == 0 || std::isinf(v));
+    const bool whole = end == text.c_str() + text.size();
+#endif
+    if (outOfRange) throw Malformed{shown(s) + " is out of the single-precision range"};
+    if (!whole) throw Malformed{shown(s) + " is not a decimal number"};
     return v;
 }
 
