@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "board/form1.h"
+#include "platforms/qt/arguments.h"
 #include "platforms/qt/hygiene.h"
 #include "platforms/qt/qtprogram.h"
 #include "platforms/qt/startup.h"
@@ -12,8 +13,10 @@
 
 int main(int argc, char** argv) {
     host::qt::reopenStandardDescriptors();
+    // Before Qt, which would need a display to answer.
+    if (const auto answered = host::qt::answerOptions(argc, argv, stdout)) return *answered;
     host::qt::checkEnvironment();
-    // The game takes no command line; Qt sees only the program's name.
+    // Nothing else of the command line counts; Qt sees only the program's name.
     int qtArgc = 1;
     char* qtArgv[] = {host::qt::programName(argc, argv), nullptr};
     int status = 0;

@@ -4,6 +4,8 @@
   X11 on Xvfb:  openbox, kwin_x11, gnome_x11 (GNOME's shell), i3
   Wayland:      sway, weston, kwin_wayland (the game on Qt's Wayland plugin),
                 kwin_xwayland (the same kwin, the game through its Xwayland),
+                kwin_default (the same kwin as Plasma starts the game: its own
+                choice, which must be the Wayland plugin),
                 gnome_wayland (GNOME's shell, --headless --wayland)
 
 On each, at 100 % and at 125 % where the desktop has such a scale, on a
@@ -41,9 +43,10 @@ import traceback
 from harness.board import HANDOVER_S, FittedBoard
 from harness.desktop import CheckFailed, NotChecked, Unavailable, ok
 from harness.gnome import GnomeWayland
-from harness.judge import (board_on_screen, find_board, is_ours, menu_shown, prompt_drawn,
-                           scale_of, settled, whole_board)
-from harness.kwin import KwinWayland, KwinXwayland
+from harness.judge import (board_on_screen, find_board, is_ours, is_splash, menu_shown,
+                           prompt_drawn, prompt_over_board, scale_of, settled, title_problem,
+                           whole_board)
+from harness.kwin import KwinDefault, KwinWayland, KwinXwayland
 from harness.walk import Walk
 from harness.wayland import Sway, Weston
 from harness.xsession import I3, GnomeX11, KwinX11, Openbox
@@ -51,17 +54,16 @@ from harness.xsession import I3, GnomeX11, KwinX11, Openbox
 CLOSE_S = 2.0  # a close ends the program within this
 # The desktops that came up on the machine this layer was written on (Debian 12).
 CAME_UP_HERE = {"openbox", "kwin_x11", "gnome_x11", "i3", "sway", "weston", "kwin_wayland",
-                "kwin_xwayland", "gnome_wayland"}
+                "kwin_default", "kwin_xwayland", "gnome_wayland"}
 DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, I3, Sway, Weston, KwinWayland,
-                                KwinXwayland, GnomeWayland)}
+                                KwinDefault, KwinXwayland, GnomeWayland)}
 
 
 def splash_and_board(d, check):
     """The splash, a click on its frame, the board whole; (board window, board)."""
     launched = d.launch()
     if d.native_input and d.places_known:
-        splash = d.window(f"{check}-splash", lambda c: is_ours(c)
-                          and c.w < 560 * d.scale and c.w > 300 * d.scale, 20)
+        splash = d.window(f"{check}-splash", lambda c: is_splash(c, d.scale), 20)
         seen = time.monotonic()
         # GNOME's shell moves a new window below its top bar a moment later.
         splash = settled(d, splash)
@@ -85,6 +87,23 @@ def splash_and_board(d, check):
                              HANDOVER_S + 3, "showing the board")
         ok(f"{d.label} {check}-handover", f"{win} {time.monotonic() - launched:.2f} s after "
            "the start")
+
+    if hasattr(d, "plugin") and d.platform is None:
+        chosen = d.plugin()
+        if chosen != "wayland":
+            d.fail_on(f"{check}-plugin", f"the game chose {chosen}, not Qt's Wayland plugin, "
+                      "in Plasma's Wayland session")
+        else:
+            ok(f"{d.label} {check}-plugin", "Qt's Wayland plugin, of its own choice")
+    try:
+        problem = title_problem(settled(d, win))
+        if problem:
+            d.grab()
+            d.fail_on(f"{check}-title", problem)
+        else:
+            ok(f"{d.label} {check}-title", "the board is shown as 'Tamborel'")
+    except NotChecked as e:
+        d.not_checked(f"{check}-title", str(e))
 
     def drawn():
         shot = d.grab()
@@ -126,12 +145,20 @@ def run_a(d):
     d.key("Escape")
     d.wait_for("a-menu-gone", lambda: not menu_shown(before, d.grab(), at, d.scale), 3, "gone")
 
+    before = d.grab()
     d.key("space")  # the paddle has the focus
     box = d.window("a-prompt", lambda c: is_ours(c) and c.id != win.id, 5,
                    "showing the prompt after Space")
     prompt_drawn(d, "a-prompt", box)
-    d.keep("a-prompt")
+    if not d.places_known:
+        time.sleep(0.5)  # drawn, where nothing tells
+    d.keep("a-prompt", d.grab())
     ok(f"{d.label} a-prompt", f"{box} after Space")
+    problem = prompt_over_board(d, box, win, before, d.last_shot)
+    if problem:
+        d.fail_on("a-prompt-over-board", problem)
+    else:
+        ok(f"{d.label} a-prompt-over-board", "its centre within the board")
     d.type("m")
     d.key("Return")
     d.wait_for("a-prompt-answered", lambda: not any(c.id == box.id for c in d.clients()), 5,

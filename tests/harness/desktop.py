@@ -79,6 +79,7 @@ class Desktop:
     native_input = True  # pointer and keys can be given from outside
     can_close = True  # the desktop's own close can be asked for from outside
     places_known = True  # the window list tells where each window is
+    tiles = False  # gives each window a tile of its own size
     # Whether the game can know the frame and panels round its window: a
     # native Wayland window on a floating compositor learns neither.
     frame_known = True

@@ -3,7 +3,6 @@
 import os
 import time
 
-from harness.board import BOARD_SIZE
 from harness.bus import Bus, plain
 from harness.desktop import DESKTOP_SCREEN as SCREEN
 from harness.judge import board_on_screen
@@ -81,7 +80,7 @@ class GnomeWayland(WaylandDesktop):
             if props.get("is-hidden"):
                 continue
             x = y = 0
-            if props["width"] > 560:
+            if props["height"] > 360:
                 board = board_on_screen(self.grab())
                 if board:
                     x, y = board.x, board.y
@@ -132,5 +131,6 @@ class GnomeWayland(WaylandDesktop):
     def close(self, win):
         # The shell draws no title bar for a Wayland window: the close a player
         # has is the button in the one Qt draws, at the right end above the board.
+        # The window's width is the client's and Qt's 3-pixel side borders.
         board = board_on_screen(self.grab())
-        self.click(board.x + BOARD_SIZE[0] - 13, board.y - 15)
+        self.click(board.x + win.w - 19, board.y - 15)

@@ -9,9 +9,25 @@ from harness.board import (BOARD_H, BOARD_W, BRICK_H, BRICKS, GREEN, LINE2_X, SC
 from harness.screen import Window
 
 
+TITLE_ROOM = 24  # the least title bar, in logical pixels
+
+
 def is_ours(c):
-    # kwin tells windows of one caption apart by a suffix: "Tamborel <2>".
+    # kwin tells windows of one caption apart by a suffix: "Tamborel <2>". The
+    # board must not get one (title_problem); the prompt, titled as it, may.
     return c.title == "Tamborel" or c.title.startswith("Tamborel <")
+
+
+def is_splash(c, scale):
+    # Untitled on every property a desktop reads, so that it is no namesake of
+    # the board's; older builds left Qt's fallback there, the program's name.
+    return c.title in ("", "Tamborel") and 300 * scale < c.w < 560 * scale
+
+
+def title_problem(win):
+    """What is wrong with the name the desktop shows on the board's title bar,
+    or None where it is exactly the game's."""
+    return None if win.title == "Tamborel" else f"the board is shown as {win.title!r}"
 
 
 def board_on_screen(shot):
@@ -31,9 +47,9 @@ def board_on_screen(shot):
 
 
 def find_board(d, check, timeout):
-    """The board's client: titled Tamborel and wider than the splash, once its
+    """The board's client: titled Tamborel and taller than the splash, once its
     place holds still (a tiling desktop frames a new window a moment later)."""
-    return settled(d, d.window(check, lambda c: is_ours(c) and c.w > 560 * d.scale, timeout,
+    return settled(d, d.window(check, lambda c: is_ours(c) and c.h > 360 * d.scale, timeout,
                                "showing the board"))
 
 
@@ -130,8 +146,8 @@ def unframed_problems(d, shot, win, in_play):
     """A native Wayland window on a floating compositor: the game is told the
     output, not the panels or the title bar the compositor then puts round and
     above it. What it can know is judged: the board at the scale that fits the
-    output whole, in its proportions, and what of it is on the screen. Where
-    the compositor's placing cuts it, that is noted as not checked."""
+    output whole, in its proportions, and that it and the title bar above it
+    are on the screen."""
     f = fit_scale(d, shot)
     problems = []
     # Measured on the top row of bricks: the red line may lie off the
@@ -153,9 +169,15 @@ def unframed_problems(d, shot, win, in_play):
     # A few pixels' slack: the scale measured on the bricks is a little out.
     corner = b.at(BOARD_W - 1, BOARD_H - 1)
     if not (seen(0, 0) and corner[0] < shot.w + 6 and corner[1] < shot.h + 6):
-        d.not_checked("cut", f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}"
-                      f"+{win.x}+{win.y}) reaches past the screen, where {d.kind} put it below "
-                      "its title bar or panel: Wayland tells a client neither")
+        problems.append(f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}"
+                        f"+{win.x}+{win.y}) reaches past the screen")
+    # The title bar above the client on the screen: kwin tells where its frame
+    # starts; elsewhere the client must leave a title bar's room above it.
+    frame_top = getattr(win, "frame_y", None)
+    if frame_top is not None and frame_top < 0:
+        problems.append(f"the title bar starts at y {frame_top}, off the top of the screen")
+    elif frame_top is None and win.y < TITLE_ROOM * d.scale:
+        problems.append(f"the client's top at y {win.y} leaves no room for a title bar above it")
     if not in_play:
         problems += b.look_problems(shot, seen, line=False)
     bottom = b.at(LINE2_X, BOARD_H - 1)
@@ -192,6 +214,14 @@ def whole_board(d, shot, win, in_play=False):
         problems.append(f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}) is cut by its "
                         f"{win.w}x{win.h} client")
         return problems
+    # Drawn smaller than the desktop's scale, the board fills its client: a
+    # window manager that squeezed it must not leave a strip of background
+    # beside it. A tile's size is the tiling desktop's, and may leave one.
+    if not d.tiles and f < d.scale - 0.005:
+        spare = (win.w - round(BOARD_W * f), win.h - round(BOARD_H * f))
+        if max(spare) > 2:
+            problems.append(f"a strip of {spare[0]}x{spare[1]} px beside the board at {f:.3f} in "
+                            f"its {win.w}x{win.h} client")
     if not in_play:
         problems += b.look_problems(shot, line=False)
     # The status strip: the line between score and markers reaches the board's last row.
@@ -249,3 +279,31 @@ def prompt_drawn(d, check, box):
         inside = [shot.rgb(*p) for p in points if 0 <= p[0] < shot.w and 0 <= p[1] < shot.h]
         return sum(min(c) >= 200 and max(c) - min(c) <= 8 for c in inside) > len(points) // 2
     d.wait_for(check, lambda: grey(d.grab()), 3, "drawn on the screen")
+
+
+def prompt_over_board(d, box, win, before, after):
+    """What is wrong with the prompt's place, or None where its centre lies
+    within the board's client. Where the window list tells no places, the
+    prompt is found on the screen: the area of the board that changed as it
+    opened, which must be the prompt's whole size."""
+    if d.places_known:
+        cx, cy = box.x + box.w // 2, box.y + box.h // 2
+    else:
+        xs, ys = [], []
+        for y in range(max(win.y, 0), min(win.y + win.h, after.h), 2):
+            for x in range(max(win.x, 0), min(win.x + win.w, after.w), 2):
+                a, b = before.rgb(x, y), after.rgb(x, y)
+                if max(abs(a[k] - b[k]) for k in range(3)) > 40:
+                    xs.append(x)
+                    ys.append(y)
+        if not xs:
+            return "the prompt is nowhere over the board"
+        w, h = max(xs) - min(xs) + 2, max(ys) - min(ys) + 2
+        # Its light grey differs little from the board here and there.
+        if w < 0.8 * box.w or h < 0.8 * box.h:
+            return (f"only {w}x{h} of the {box.w}x{box.h} prompt lies over the board, at "
+                    f"{min(xs)}, {min(ys)}")
+        cx, cy = (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+    if not (win.x <= cx < win.x + win.w and win.y <= cy < win.y + win.h):
+        return f"the prompt's centre {cx}, {cy} lies outside the board {win}"
+    return None

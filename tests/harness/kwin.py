@@ -23,6 +23,7 @@ class KwinWayland(WaylandDesktop):
     D-Bus interfaces, input through its fake-input protocol."""
 
     kind = "kwin_wayland"
+    scales = (1.0, 1.25, 1.5)
     needs = ("kwin_wayland", "Xwayland", "xhost")
     platform = "wayland"
     frame_known = False
@@ -111,8 +112,18 @@ class KwinWayland(WaylandDesktop):
         if self.platform == "xcb":
             env.pop("WAYLAND_DISPLAY")
             env.update(DISPLAY=f":{self.xdisplay}")
-        env["QT_QPA_PLATFORM"] = self.platform
+        if self.platform:
+            env["QT_QPA_PLATFORM"] = self.platform
+        else:  # as a Plasma session starts it: the game's own choice
+            env.update(DISPLAY=f":{self.xdisplay}", XDG_SESSION_TYPE="wayland",
+                       XDG_CURRENT_DESKTOP="KDE")
         return env
+
+    def plugin(self):
+        """The Qt platform plugin the running game loaded, or None."""
+        with open(f"/proc/{self.game.pid}/maps") as maps:
+            loaded = maps.read()
+        return next((p for p in ("wayland", "xcb") if f"platforms/libq{p}" in loaded), None)
 
     def script(self, body):
         """Runs a kwin script; what it prints, line by line."""
@@ -149,14 +160,15 @@ class KwinWayland(WaylandDesktop):
 for (const c of workspace.clientList()) {
     const g = c.bufferGeometry;  // a Wayland window's surface: its client area
     if (!c.minimized && g)
-        OUT(c.internalId, g.x, g.y, g.width, g.height, c.caption);
+        OUT(c.internalId, g.x, g.y, g.width, g.height, c.frameGeometry.y, c.caption);
 }
 OUT("end");
 """):
-            wid, x, y, w_, h, *title = line.split(" ")
+            wid, x, y, w_, h, top, *title = line.split(" ")
             s = self.scale
             found.append(Window(wid, " ".join(title), round(float(x) * s), round(float(y) * s),
-                             round(float(w_) * s), round(float(h) * s)))
+                                round(float(w_) * s), round(float(h) * s)))
+            found[-1].frame_y = round(float(top) * s)  # where kwin's title bar starts
         return found
 
     def close(self, win):
@@ -207,6 +219,7 @@ class KwinXwayland(XdoInput, KwinWayland):
     by xdotool there; X coordinates are kwin's logical ones."""
 
     kind = "kwin_xwayland"
+    scales = (1.0, 1.25)
     platform = "xcb"
     frame_known = True
     native_input = True
@@ -236,3 +249,12 @@ class KwinXwayland(XdoInput, KwinWayland):
     def move(self, x, y):
         self.xdo("mousemove", round(x / self.scale), round(y / self.scale))
         time.sleep(0.05)
+
+
+class KwinDefault(KwinWayland):
+    """The same kwin as Plasma's Wayland session, with Xwayland: the game picks
+    its plugin itself, and must pick the sharp one, Wayland."""
+
+    kind = "kwin_default"
+    scales = (1.25,)
+    platform = None

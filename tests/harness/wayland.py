@@ -80,6 +80,7 @@ class WaylandDesktop(Desktop):
 
 class Sway(WaylandDesktop):
     kind = "sway"
+    tiles = True
     needs = ("sway", "swaymsg", "grim", "wtype")
 
     def start_compositor(self):

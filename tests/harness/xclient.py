@@ -59,7 +59,9 @@ class XClient:
         return struct.pack(f"<{len(value)}{'H' if prop.format == 16 else 'I'}", *value)
 
     def _title(self, wid):
-        raw = self.property(wid, "_NET_WM_NAME") or self.property(wid, "WM_NAME") or b""
+        # What the window manager shows: kwin numbers namesakes there.
+        raw = (self.property(wid, "_NET_WM_VISIBLE_NAME") or self.property(wid, "_NET_WM_NAME")
+               or self.property(wid, "WM_NAME") or b"")
         return raw.decode("utf-8", "replace")
 
     def windows(self):

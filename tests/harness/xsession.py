@@ -164,6 +164,7 @@ class GnomeX11(XDesktop):
 class I3(XDesktop):
     """A tiling window manager on X11: it tiles what may be resized."""
 
+    tiles = True
     kind = "i3"
     wm = ["i3"]
     config = "font pango:DejaVu Sans 8\n"  # no bar, no wizard, the defaults else

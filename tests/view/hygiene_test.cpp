@@ -73,25 +73,31 @@ TEST(ScreenScaleFactors, EachEntryOfEachForm) {
 
 TEST(PlatformOrder, XFirstInAWaylandSessionWithXwayland) {
     struct Order {
-        const char *platform, *session, *display, *order;
+        const char *platform, *session, *display, *desktop, *order;
     };
     const Order cases[] = {
-        {"", "wayland", ":0", "xcb;wayland"},
+        {"", "wayland", ":0", "", "xcb;wayland"},
+        {"", "wayland", ":0", "GNOME", "xcb;wayland"},
+        {"", "wayland", ":0", "ubuntu:GNOME", "xcb;wayland"},
+        // Plasma: kwin's Xwayland blurs, its Wayland windows are sharp.
+        {"", "wayland", ":0", "KDE", "wayland;xcb"},
+        {"", "wayland", ":0", "foo:kde", "wayland;xcb"},
+        {"", "wayland", ":0", "KDEX", "xcb;wayland"},
         // The player's own choice stands.
-        {"wayland", "wayland", ":0", ""},
-        {"xcb", "wayland", ":0", ""},
+        {"wayland", "wayland", ":0", "", ""},
+        {"xcb", "wayland", ":0", "KDE", ""},
         // No Xwayland, or no Wayland session: Qt's own choice.
-        {"", "wayland", "", ""},
-        {"", "x11", ":0", ""},
-        {"", "", ":0", ""},
-        {"", "tty", "", ""},
+        {"", "wayland", "", "KDE", ""},
+        {"", "x11", ":0", "KDE", ""},
+        {"", "", ":0", "", ""},
+        {"", "tty", "", "", ""},
     };
     for (const Order& c : cases)
         EXPECT_EQ(platformOrder(QString::fromLatin1(c.platform), QString::fromLatin1(c.session),
-                                QString::fromLatin1(c.display)),
+                                QString::fromLatin1(c.display), QString::fromLatin1(c.desktop)),
                   QString::fromLatin1(c.order))
             << "QT_QPA_PLATFORM=" << c.platform << " XDG_SESSION_TYPE=" << c.session
-            << " DISPLAY=" << c.display;
+            << " DISPLAY=" << c.display << " XDG_CURRENT_DESKTOP=" << c.desktop;
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -170,6 +172,13 @@ TEST(BoardView, TheBoardFitsTheSpaceItsWindowIsGiven) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window.width());
+        b.widget().resize(c.window);
+        // Given less than the board, the window asks for the board's
+        // proportions at the scale it draws at; a tile gives the same size
+        // again, and the window keeps it.
+        const QSize proportional(std::min(c.window.width(), int(std::ceil(928 * c.scale - 1e-6))),
+                                 std::min(c.window.height(), int(std::ceil(720 * c.scale - 1e-6))));
+        EXPECT_EQ(b.widget().size(), c.scale < 1 ? proportional : c.window);
         b.widget().resize(c.window);
         const QImage img = b.grab();
         ASSERT_EQ(b.widget().size(), c.window);
@@ -600,6 +609,43 @@ INSTANTIATE_TEST_SUITE_P(
                 {194, 181, 411, 237}}),
     [](const testing::TestParamInfo<Opening>& info) { return std::string(info.param.name); });
 
+// A squeezed window asks for the board's proportions at the scale it draws
+// at; given that size, it must draw at the same scale and ask for nothing
+// more, or a window manager and the game would shrink it step by step.
+TEST(Placement, TheBoardsProportionsAreAFixedPoint) {
+    const QSizeF board(928, 720);
+    for (int w = 200; w <= 1000; w += 7) {
+        for (int h = 150; h <= 800; h += 11) {
+            const QSize given(w, h);
+            const double k = host::qt::windowScale(board, 1, given);
+            const QSize asked = host::qt::proportionalSize(board, k, given);
+            ASSERT_TRUE(asked.width() <= w && asked.height() <= h) << w << "x" << h;
+            ASSERT_EQ(host::qt::windowScale(board, 1, asked), k) << w << "x" << h;
+            ASSERT_EQ(host::qt::proportionalSize(board, k, asked), asked) << w << "x" << h;
+        }
+    }
+    // GNOME's shell on X11 squeezes the 928 x 720 board to 928 x 699.
+    EXPECT_EQ(host::qt::proportionalSize(board, 699.0 / 720, {928, 699}), QSize(901, 699));
+}
+
+// Wayland tells no panels and no title bar: the area fitted to is the output
+// less room for both, or for the panel alone where the frame is known.
+TEST(Placement, WaylandsUntoldBarsAreAllowedFor) {
+    const struct {
+        QRect output;
+        QMargins frame;
+        QRect area;
+    } cases[] = {
+        {{0, 0, 1366, 768}, {}, {0, 88, 1366, 680}},
+        {{0, 0, 1093, 614}, {}, {0, 88, 1093, 526}},  // 125 %, in logical pixels
+        {{0, 0, 1366, 768}, {3, 30, 3, 3}, {0, 48, 1366, 720}},
+        {{1366, 0, 1920, 1080}, {}, {1366, 88, 1920, 992}},
+        {{0, 0, 320, 100}, {}, {0, 50, 320, 50}},  // never more than half
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::qt::untoldBarsAllowed(c.output, c.frame), c.area) << c.output.width();
+}
+
 // Whatever device size Qt rounded a screen from, a window that fills the safe
 // area, rounded back, lies on it, and the area gives away at most a device
 // pixel or two. At a whole ratio a size that is a whole multiple is taken as
@@ -857,6 +903,25 @@ TEST(SplashView, TheIconComesOnlyAfterTheFirstFrame) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s.view(s.splash).windowHandle()));
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::windowIcon().name() == "tamborel"; }))
         << "never set";
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(theme);
+}
+
+// Run from the build tree no theme has the game's icon: the built-in one serves.
+TEST(SplashView, TheIconFallsBackToTheOneBuiltIn) {
+    QApplication::setWindowIcon(QIcon());
+    Splash s;
+    QTemporaryDir empty;
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({empty.path()});
+    QIcon::setThemeName("none");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.view(s.splash).windowHandle()));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::windowIcon().isNull(); })) << "no icon";
+    const QIcon icon = QApplication::windowIcon();
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+    EXPECT_EQ(icon.pixmap(48, 48).size(), QSize(48, 48));
     QIcon::setThemeSearchPaths(paths);
     QIcon::setThemeName(theme);
 }

@@ -30,7 +30,7 @@ def fitted_run(s, want_f, want_pos):
     """The splash and the board at the scale that fits, and a game played on it."""
     launched = s.launch()
     w_, h_ = s.x.width, s.x.height
-    splash = s.window("fit-splash", lambda w: w.title == "Tamborel" and w.w < 700, 20)
+    splash = s.window("fit-splash", lambda w: w.title == "" and 200 < w.w < 700, 20)
     s.grab()
     want = [round(n * want_f + 2 * SPLASH_EDGE * want_f) for n in SPLASH_CLIENT]
     centred = ((w_ - splash.w) // 2, (h_ - splash.h) // 2)
@@ -132,7 +132,7 @@ def scaled_placement_run(s):
     pixels and each window back to device ones; placed in device pixels, the
     splash and the board are wholly on the screen."""
     s.launch(env={"QT_SCALE_FACTOR": "1.5"})
-    splash = s.window("device-splash", lambda w: w.title == "Tamborel" and w.w < 700, 20)
+    splash = s.window("device-splash", lambda w: w.title == "" and 200 < w.w < 700, 20)
     if not on_screen(s, splash):
         s.grab()
         s.fail("device-splash", f"splash {splash} reaches past the screen")

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "modality.h"
+#include "nativewindow.h"
 #include "text.h"
 
 namespace host::qt {
@@ -58,6 +59,50 @@ void centreOverParent(QDialog& dialog) {
     });
 }
 
+// The dialog's own window is the board's transient (xdg_toplevel.set_parent
+// on Wayland). At its first expose, once the compositor has its toplevel and
+// before its first frame places it, it is marked with whatever else the
+// compositor needs to centre it over the board (mutter's modal hint). The mark
+// is taken back once the compositor activates the dialog, which it does only
+// after it has placed it (mutter focuses a dialog as it maps it).
+class OverParent : public QObject {
+public:
+    OverParent(QDialog& dialog, QWindow& window) : QObject(&dialog), m_window(window) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Expose && !m_marked && m_window.isExposed()) {
+            m_marked = true;
+            markDialog(m_window);
+        } else if (m_marked &&
+                   (event->type() == QEvent::FocusIn || event->type() == QEvent::WindowActivate ||
+                    event->type() == QEvent::Hide)) {
+            m_window.removeEventFilter(this);
+            // After the activation, not inside it.
+            QTimer::singleShot(0, this, [this] {
+                releaseDialog(m_window);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWindow& m_window;
+    bool m_marked = false;
+};
+
+void keepOverParent(QDialog& dialog) {
+    QWidget* parent = dialog.parentWidget();
+    if (!parent || !parent->window()->windowHandle()) return;
+    dialog.winId();  // its window, so that its showing can be heard
+    QWindow* window = dialog.windowHandle();
+    window->setTransientParent(parent->window()->windowHandle());
+    new OverParent(dialog, *window);
+}
+
 // The frame of a desktop's message box: a title and a close button; no
 // minimise, no maximise. Set before the dialog first shows.
 void useDialogFrame(QDialog& dialog) {
@@ -76,6 +121,7 @@ void showMessageBox(Modality& modality, QWidget* parent, std::string_view text, 
     // QMessageBox fixes its own size as it shows, from its layout.
     fitTitle(box);
     centreOverParent(box);
+    keepOverParent(box);
     modality.exec(box);
 }
 
@@ -91,6 +137,7 @@ InputResult askText(Modality& modality, QWidget* parent, std::string_view prompt
     fitTitle(dialog);
     dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
     centreOverParent(dialog);
+    keepOverParent(dialog);
     if (modality.exec(dialog) != QDialog::Accepted) return {false, {}};
     return {true, toUtf8(dialog.textValue())};
 }

@@ -28,6 +28,20 @@ double windowScale(QSizeF layout, double fit, QSize client) {
     return std::clamp(k, kMinDrawScale, fit);
 }
 
+QSize proportionalSize(QSizeF layout, double scale, QSize client) {
+    // Upwards, not down as scaledSize: taken back, the size gives the same
+    // scale, so a window that takes it is not asked to shrink again.
+    constexpr double kSlack = 1e-6;
+    const QSize whole(static_cast<int>(std::ceil(layout.width() * scale - kSlack)),
+                      static_cast<int>(std::ceil(layout.height() * scale - kSlack)));
+    return whole.boundedTo(client).expandedTo(QSize(1, 1));
+}
+
+QRect untoldBarsAllowed(QRect output, QMargins frame) {
+    const int bars = kPanelAllowance + (frame.top() > 0 ? 0 : kTitleBarAllowance);
+    return output.adjusted(0, std::min(bars, output.height() / 2), 0, 0);
+}
+
 QRect toDevice(QRect logical, QPoint origin, double ratio) {
     const auto round = [ratio](int n) { return static_cast<int>(std::lround(n * ratio)); };
     return {origin.x() + round(logical.x() - origin.x()),

@@ -25,6 +25,19 @@ QSize scaledSize(QSizeF layout, double scale);
 // whenever the window's size changes (a tile, a resize, a new screen).
 double windowScale(QSizeF layout, double fit, QSize client);
 
+// The smallest client that shows a `layout` (at scale 1) whole at `scale`,
+// within `client`: the window's size once a desktop gave it less than it
+// asked for, so that no strip of background stands beside the board.
+QSize proportionalSize(QSizeF layout, double scale, QSize client);
+
+// What a Wayland compositor tells a client of the room it has is its output
+// only, not its panels nor the title bar it draws over a window (Qt reports
+// the whole output as free). The area a window is fitted to there: the
+// output less a panel, and less a title bar unless the frame round the window
+// is known (`frame`, Qt's own title bar where it draws one).
+inline constexpr int kPanelAllowance = 48, kTitleBarAllowance = 40;
+QRect untoldBarsAllowed(QRect output, QMargins frame);
+
 // Where Qt puts a window of `logical` geometry in device pixels on a screen
 // whose top-left is `origin` at `ratio` device pixels to a logical one: the
 // offset from the origin and the size, each rounded.

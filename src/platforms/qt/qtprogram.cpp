@@ -12,8 +12,13 @@ namespace host::qt {
 namespace {
 // What the program's first frame does not need, once that frame is on screen.
 void finishStartUp(const QString& iconName) {
-    // Slow (the icon themes are searched), and the splash shows no icon.
-    QApplication::setWindowIcon(QIcon::fromTheme(iconName));
+    // Slow (the icon themes are searched), and the splash shows no icon. The
+    // icon built into the program serves where no theme has the game's (a
+    // run from the build tree, before any install).
+    QIcon builtIn;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        builtIn.addFile(QStringLiteral(":/assets/icon/%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(QIcon::fromTheme(iconName, builtIn));
     // A turn of the event loop between the two, for any input waiting.
     QTimer::singleShot(0, qApp, [] { decodePicturesAhead(); });
 }

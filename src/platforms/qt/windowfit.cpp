@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "nativewindow.h"
 #include "placement.h"
 #include "twips.h"
 
@@ -40,7 +41,11 @@ void WindowFit::place(QMargins frame, Placing why) {
     // ones: the area is the one that, so rounded, stays on the screen.
     const QPoint origin = screen->geometry().topLeft();
     const double ratio = screen->devicePixelRatio();
-    const QRect reported = screen->availableGeometry();
+    QRect reported = screen->availableGeometry();
+    // A Wayland compositor keeps its panels and title bars to itself.
+    m_guessed = QGuiApplication::platformName() == QLatin1String("wayland") &&
+                reported == screen->geometry();
+    if (m_guessed) reported = untoldBarsAllowed(reported, frame);
     const QRect available = deviceSafeArea(reported, origin, ratio);
 
     const QSizeF own = ownSize();
@@ -74,9 +79,11 @@ void WindowFit::place(QMargins frame, Placing why) {
     const bool keepsSize =
         settled && onScreen && (why == Placing::Framed || m_window.size() != m_placedSize);
     if (!keepsSize) {
+        // Before the request: a visible window hears of its new size inside it.
+        m_placedSize = geometry.size();
+        m_answered = QSize();
         if (m_form.BorderStyle == BorderStyle::FixedDialog) m_window.setFixedSize(geometry.size());
         m_window.setGeometry(geometry);
-        m_placedSize = geometry.size();
     }
     fitToWindow();
 }
@@ -87,7 +94,27 @@ QSizeF WindowFit::ownSize() const {
 }
 
 void WindowFit::fitToWindow() {
-    m_rescale(windowScale(ownSize(), m_fitScale, m_window.size().shrunkBy(m_client.margins())));
+    const QSize given = m_window.size();
+    const QSize client = given.shrunkBy(m_client.margins());
+    const bool fitsOther = !m_client.fitSize().isEmpty();
+    // Where the scale chosen was a guess, a size the compositor gives is what
+    // it told: the board fills it up to the desktop's own scale.
+    const bool told = m_guessed && !fitsOther && given != m_placedSize;
+    const double cap = told ? 1.0 : m_fitScale;
+    const double scale = windowScale(ownSize(), cap, client);
+    m_rescale(scale);
+    // Given less than the board at the scale chosen, the window takes the
+    // board's proportions at the scale it is drawn at, once for each size
+    // given: a tile that gives the same size again keeps it. Not a size a
+    // Wayland compositor configured, which the client is to take as it is
+    // (sway shows a smaller one in the middle of its tile).
+    const QSize board = proportionalSize(ownSize(), scale, client);
+    if (!told && scale < cap && board != client && given != m_answered &&
+        m_form.BorderStyle != BorderStyle::FixedDialog) {
+        m_answered = given;
+        m_placedSize = board.grownBy(m_client.margins());
+        m_window.resize(m_placedSize);
+    }
 }
 
 void WindowFit::checkFrame() {
@@ -98,6 +125,9 @@ void WindowFit::checkFrame() {
 }
 
 void WindowFit::shown() {
+    // A window without a caption (the splash) is no namesake of the board's.
+    if (m_window.windowTitle().isEmpty() && m_window.windowHandle())
+        clearNativeTitle(*m_window.windowHandle());
     watchScreens();
     m_shownOnce = true;
 }

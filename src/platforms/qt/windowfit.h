@@ -65,9 +65,11 @@ private:
     const Form& m_form;
     const ClientFrame& m_client;
     const std::function<void(double)> m_rescale;
-    double m_fitScale = 1;  // the scale chosen for its screen
-    QMargins m_frame;       // the window manager's frame the placement allowed for
-    QSize m_placedSize;     // the size the placement last gave the window
+    double m_fitScale = 1;   // the scale chosen for its screen
+    QMargins m_frame;        // the window manager's frame the placement allowed for
+    QSize m_placedSize;      // the size the placement last gave the window
+    QSize m_answered;        // a smaller size given, answered with the board's proportions
+    bool m_guessed = false;  // the area fitted to was a guess (Wayland's untold bars)
     std::vector<QMetaObject::Connection> m_screenWatch;
     bool m_watching = false;
     bool m_shownOnce = false;
