@@ -3,7 +3,10 @@
 // application, no display.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include "platforms/qt/descriptors.h"
+#include "platforms/qt/explanations.h"
 #include "platforms/qt/platformorder.h"
 #include "platforms/qt/scalefactors.h"
 
@@ -123,6 +126,25 @@ TEST(DisplayOverNetwork, AHostBeforeTheColon) {
     for (const Display& c : cases)
         EXPECT_EQ(host::qt::displayOverNetwork(QString::fromLatin1(c.display)), c.network)
             << "DISPLAY=" << c.display;
+}
+
+// A limit too low to start says how few are free, not that none is.
+TEST(DescriptorMessage, AllInUseOrTooFewFree) {
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    const QString allowed =
+        files.rlim_cur == RLIM_INFINITY ? QStringLiteral("?") : QString::number(files.rlim_cur);
+    const QString hint = QStringLiteral("raise the limit on open files (ulimit -n) to play");
+    EXPECT_EQ(
+        host::qt::descriptorsLines(),
+        QStringList({QStringLiteral("cannot open a file: all %1 descriptors allowed are in use")
+                         .arg(allowed),
+                     hint}));
+    EXPECT_EQ(host::qt::descriptorsLines(2, 6),
+              QStringList({QStringLiteral("cannot start: 2 of the %1 descriptors allowed are free, "
+                                          "and the game needs 6")
+                               .arg(allowed),
+                           hint}));
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ def startup_cases(no_server, eight_bit, live, mute_x, mute_wayland, mute_link):
          rf'display ":{eight_bit}" has 8-bit colour', None),
         # A live display, and too few descriptors: GLib's wakeup pipe, Qt's plugins.
         ("open-file-limit", {"DISPLAY": f":{live}"}, [],
-         r'descriptors allowed are in use.*\n.*ulimit -n', limited(resource_mod.RLIMIT_NOFILE, 7)),
+         r'descriptors allowed are (in use|free).*\n.*ulimit -n', limited(resource_mod.RLIMIT_NOFILE, 7)),
     ]
     cases = [case + (None,) for case in cases]
     if os.geteuid() == 0:
@@ -513,7 +513,9 @@ def descriptor_limit(s, limit):
     if splash is True:
         said = s.game_log()
         if s.game.returncode != 1 or not re.search(
-                r'tamborel: cannot open a file: all \d+ descriptors allowed are in use\n'
+                r'tamborel: (cannot open a file: all \d+ descriptors allowed are in use|'
+                r'cannot start: \d+ of the \d+ descriptors allowed are free, '
+                r'and the game needs \d+)\n'
                 r'tamborel: raise the limit on open files \(ulimit -n\) to play\n$', said):
             s.fail(check, f"status {s.game.returncode}, not the descriptor message: {said[-300:]}")
         if limit >= 24:

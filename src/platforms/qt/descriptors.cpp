@@ -41,7 +41,7 @@ void checkDescriptorsToStart() {
     int free = 0;
     for (int fd = 0; fd < static_cast<int>(files.rlim_cur); ++fd)
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) ++free;
-    if (free < kDescriptorsToStart) sayAndEnd(descriptorsLines());
+    if (free < kDescriptorsToStart) sayAndEnd(descriptorsLines(free, kDescriptorsToStart));
 }
 
 bool displayOverNetwork(const QString& display) {

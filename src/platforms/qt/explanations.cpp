@@ -80,10 +80,17 @@ bool descriptorsUsedUp() {
     return errno == EMFILE;
 }
 
-QStringList descriptorsLines() {
-    return {QStringLiteral("cannot open a file: all %1 descriptors allowed are in use")
-                .arg(limit(RLIMIT_NOFILE)),
-            QStringLiteral("raise the limit on open files (ulimit -n) to play")};
+QStringList descriptorsLines(int free, int needed) {
+    const QString first =
+        free == 0 ? QStringLiteral("cannot open a file: all %1 descriptors allowed are in use")
+                        .arg(limit(RLIMIT_NOFILE))
+                  : QStringLiteral(
+                        "cannot start: %1 of the %2 descriptors allowed are free, "
+                        "and the game needs %3")
+                        .arg(free)
+                        .arg(limit(RLIMIT_NOFILE))
+                        .arg(needed);
+    return {first, QStringLiteral("raise the limit on open files (ulimit -n) to play")};
 }
 
 QStringList threadLines(const QString& why) {

@@ -14,7 +14,9 @@ namespace host::qt {
 // Whether every descriptor the process may have is taken: the toolkit then
 // fails in ways that name something else (a plugin "not installed").
 bool descriptorsUsedUp();
-QStringList descriptorsLines();
+// The descriptor message: all in use where `free` is 0, else how few are free
+// of the `needed` the game takes to start.
+QStringList descriptorsLines(int free = 0, int needed = 0);
 // A thread the toolkit or GLib could not start, `why` as the system said it.
 QStringList threadLines(const QString& why);
 // A start that Qt ended with `fatal`, from what its earlier lines told.
