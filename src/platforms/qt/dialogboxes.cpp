@@ -66,6 +66,8 @@ void centreOverParent(QDialog& dialog) {
 // is taken back once the compositor activates the dialog, which it does only
 // after it has placed it (mutter focuses a dialog as it maps it).
 class OverParent : public QObject {
+    Q_OBJECT
+
 public:
     OverParent(QDialog& dialog, QWindow& window) : QObject(&dialog), m_window(window) {
         window.installEventFilter(this);
@@ -143,3 +145,5 @@ InputResult askText(Modality& modality, QWidget* parent, std::string_view prompt
 }
 
 }  // namespace host::qt
+
+#include "dialogboxes.moc"
