@@ -40,7 +40,7 @@ import sys
 import time
 import traceback
 
-from harness.board import HANDOVER_S, FittedBoard
+from harness.board import HANDOVER_S, PADDLE_HOME, STEER_PX, FittedBoard
 from harness.desktop import CheckFailed, NotChecked, Unavailable, ok
 from harness.gnome import GnomeWayland
 from harness.judge import (board_on_screen, find_board, is_ours, is_splash, menu_shown,
@@ -123,6 +123,30 @@ def splash_and_board(d, check):
     return win, FittedBoard(d, win, scale_of(d, shot, win))
 
 
+def steer(d, b):
+    """The paddle under the pointer, at two places. It follows only while a
+    ball is in play, and a ball served at medium is lost about 1.5 s later: a
+    desktop slow to show its screen (mutter under load) can miss that, so a
+    lost ball is served again, up to the game's three."""
+    for ball in (1, 2, 3):
+        try:
+            for x in (150, 700):
+                d.move(*b.at(x, 400))
+                d.wait_for("a-steering",
+                           lambda: abs((b.paddle(d.grab()) or -99) - (x - STEER_PX)) <= 2, 3,
+                           f"steering the paddle to {x - 47}")
+            return
+        except CheckFailed:
+            if ball == 3:
+                raise
+            print(f"     {d.label}: ball {ball} not seen steered before its loss; serving the next",
+                  flush=True)
+        # Lost: the paddle home again, under a ball at rest; Space serves it.
+        d.wait_for("a-steering", lambda: abs((b.paddle(d.grab()) or -99) - PADDLE_HOME) <= 2, 5,
+                   "back home after a lost ball")
+        d.key("space")
+
+
 def run_a(d):
     """Board, menu, a serve by Space, the prompt, steering, the close."""
     win, b = splash_and_board(d, "a")
@@ -164,10 +188,7 @@ def run_a(d):
     d.wait_for("a-prompt-answered", lambda: not any(c.id == box.id for c in d.clients()), 5,
                "gone after its answer", fresh=True)
 
-    for x in (150, 700):
-        d.move(*b.at(x, 400))
-        d.wait_for("a-steering", lambda: abs((b.paddle(d.grab()) or -99) - (x - 700 / 15)) <= 2,
-                   3, f"steering the paddle to {x - 47}")
+    steer(d, b)
     ok(f"{d.label} a-steering", "paddle left edge at pointer x - 700 twips")
     # The paddle's and ball's repaints must leave the strip and score box whole.
     time.sleep(0.5)
