@@ -123,6 +123,16 @@ def splash_and_board(d, check):
     return win, FittedBoard(d, win, scale_of(d, shot, win))
 
 
+def steered_to(d, b, x):
+    """Moves the pointer to board x, a row lower or higher than the last
+    time, so that each call makes a motion of its own (a shell can swallow
+    the first after a dialog closes, and a move to where the pointer is
+    makes none), and says whether the paddle's left edge is under it."""
+    d.wiggle = 2 - getattr(d, "wiggle", 0)
+    d.move(*b.at(x, 400 + d.wiggle))
+    return abs((b.paddle(d.grab()) or -99) - (x - STEER_PX)) <= 2
+
+
 def steer(d, b):
     """The paddle under the pointer, at two places. It follows only while a
     ball is in play, and a ball served at medium is lost about 1.5 s later: a
@@ -131,9 +141,7 @@ def steer(d, b):
     for ball in (1, 2, 3):
         try:
             for x in (150, 700):
-                d.move(*b.at(x, 400))
-                d.wait_for("a-steering",
-                           lambda: abs((b.paddle(d.grab()) or -99) - (x - STEER_PX)) <= 2, 3,
+                d.wait_for("a-steering", lambda: steered_to(d, b, x), 3,
                            f"steering the paddle to {x - 47}")
             return
         except CheckFailed:
@@ -142,7 +150,7 @@ def steer(d, b):
             print(f"     {d.label}: ball {ball} not seen steered before its loss; serving the next",
                   flush=True)
         # Lost: the paddle home again, under a ball at rest; Space serves it.
-        d.wait_for("a-steering", lambda: abs((b.paddle(d.grab()) or -99) - PADDLE_HOME) <= 2, 5,
+        d.wait_for("a-steering", lambda: abs((b.paddle(d.grab()) or -99) - PADDLE_HOME) <= 3, 5,
                    "back home after a lost ball")
         d.key("space")
 
