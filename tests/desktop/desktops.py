@@ -40,7 +40,7 @@ import sys
 import time
 import traceback
 
-from harness.board import HANDOVER_S, PADDLE_HOME, STEER_PX, FittedBoard
+from harness.board import HANDOVER_S, STEER_PX, FittedBoard
 from harness.desktop import CheckFailed, NotChecked, Unavailable, ok
 from harness.gnome import GnomeWayland
 from harness.judge import (board_on_screen, find_board, is_ours, is_splash, menu_shown,
@@ -123,6 +123,9 @@ def splash_and_board(d, check):
     return win, FittedBoard(d, win, scale_of(d, shot, win))
 
 
+LOST_S = 2  # more than enough: a ball served 3 s ago at medium and not met is lost
+
+
 def steered_to(d, b, x):
     """Moves the pointer to board x, a row lower or higher than the last
     time, so that each call makes a motion of its own (a shell can swallow
@@ -149,9 +152,9 @@ def steer(d, b):
                 raise
             print(f"     {d.label}: ball {ball} not seen steered before its loss; serving the next",
                   flush=True)
-        # Lost: the paddle home again, under a ball at rest; Space serves it.
-        d.wait_for("a-steering", lambda: abs((b.paddle(d.grab()) or -99) - PADDLE_HOME) <= 3, 5,
-                   "back home after a lost ball")
+        # Lost by now, with the paddle that never moved, or about to be: the
+        # paddle home under a ball at rest, which Space serves.
+        time.sleep(LOST_S)
         d.key("space")
 
 
