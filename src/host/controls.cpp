@@ -16,14 +16,14 @@ bool lineVisible(const Control& c) {
 
 // In the order of Kind, so that a kind is its row's index.
 constexpr KindInfo kKinds[] = {
-    {Kind::Shape, Shows::OnForm, visualVisible},
-    {Kind::Line, Shows::OnForm, lineVisible},
-    {Kind::Image, Shows::OwnWindow, visualVisible},
-    {Kind::Label, Shows::OwnWindow, visualVisible},
-    {Kind::CommandButton, Shows::OwnWindow, visualVisible},
-    {Kind::Frame, Shows::OwnWindow, visualVisible},
-    {Kind::Timer, Shows::Nowhere, nullptr},
-    {Kind::Menu, Shows::Nowhere, nullptr},
+    {Kind::Shape, "shape", Shows::OnForm, visualVisible},
+    {Kind::Line, "line", Shows::OnForm, lineVisible},
+    {Kind::Image, "image", Shows::OwnWindow, visualVisible},
+    {Kind::Label, "label", Shows::OwnWindow, visualVisible},
+    {Kind::CommandButton, "button", Shows::OwnWindow, visualVisible},
+    {Kind::Frame, "frame", Shows::OwnWindow, visualVisible},
+    {Kind::Timer, "timer", Shows::Nowhere, nullptr},
+    {Kind::Menu, "menu", Shows::Nowhere, nullptr},
 };
 
 constexpr bool inKindOrder() {

@@ -28,6 +28,8 @@ enum class Shows : std::uint8_t { Nowhere, OnForm, OwnWindow };
 // platform's view decide by it, so that a new kind is one more row.
 struct KindInfo {
     Kind kind;
+    // Its name where a platform speaks of kinds in text (the page's forms).
+    const char* name;
     Shows shows;
     // Its Visible property, for the kinds that show.
     bool (*visible)(const Control&);

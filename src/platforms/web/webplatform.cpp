@@ -95,28 +95,6 @@ std::string font(const Font& f) {
            ",\"italic\":" + (f.italic ? "true" : "false") + "}";
 }
 
-const char* kindName(Kind kind) {
-    switch (kind) {
-        case Kind::Shape:
-            return "shape";
-        case Kind::Line:
-            return "line";
-        case Kind::Image:
-            return "image";
-        case Kind::Label:
-            return "label";
-        case Kind::CommandButton:
-            return "button";
-        case Kind::Frame:
-            return "frame";
-        case Kind::Timer:
-            return "timer";
-        case Kind::Menu:
-            return "menu";
-    }
-    return "none";
-}
-
 const char* alignment(Alignment a) {
     return a == Alignment::Center ? "center" : a == Alignment::Right ? "right" : "left";
 }
@@ -156,7 +134,7 @@ public:
         const char* caption = nullptr;
         if (c.kind() == Kind::Line) {
             visible = static_cast<Line&>(c).Visible;
-        } else if (c.kind() != Kind::Timer && c.kind() != Kind::Menu) {
+        } else if (c.shows() != Shows::Nowhere) {
             const auto& v = static_cast<Visual&>(c);
             left = v.Left;
             top = v.Top;
@@ -201,9 +179,9 @@ private:
     }
 
     std::string describe(const Control& c) const {
-        std::string j =
-            "{\"kind\":\"" + std::string(kindName(c.kind())) + "\",\"name\":" + quoted(c.name()) +
-            ",\"container\":" + std::to_string(c.container() ? indexOf(*c.container()) : -1);
+        std::string j = "{\"kind\":\"" + std::string(kindInfo(c.kind()).name) +
+                        "\",\"name\":" + quoted(c.name()) + ",\"container\":" +
+                        std::to_string(c.container() ? indexOf(*c.container()) : -1);
         const auto field = [&j](const char* name, const std::string& value) {
             j += ",\"" + std::string(name) + "\":" + value;
         };
@@ -217,7 +195,7 @@ private:
             field("visible", l.Visible ? "true" : "false");
             return j + "}";
         }
-        if (c.kind() == Kind::Timer || c.kind() == Kind::Menu) return j + "}";
+        if (c.shows() == Shows::Nowhere) return j + "}";
         const auto& v = static_cast<const Visual&>(c);
         field("left", number(v.Left));
         field("top", number(v.Top));
