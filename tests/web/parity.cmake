@@ -15,31 +15,14 @@ string(RANDOM LENGTH 8 tag)
 set(work ${CMAKE_CURRENT_BINARY_DIR}/parity-${name}-${tag})
 file(MAKE_DIRECTORY ${work})
 
-foreach(side native node)
-  if(side STREQUAL native)
-    set(tool ${NATIVE})
-  else()
-    set(tool ${NODE} ${NODE_TOOL})
-  endif()
-  if(STDIN)
-    execute_process(COMMAND ${tool} INPUT_FILE ${SCRIPT} OUTPUT_FILE ${work}/${side}.out
-      ERROR_FILE ${work}/${side}.err RESULT_VARIABLE ${side}_status TIMEOUT 60)
-  else()
-    execute_process(COMMAND ${tool} ${SCRIPT} INPUT_FILE /dev/null OUTPUT_FILE ${work}/${side}.out
-      ERROR_FILE ${work}/${side}.err RESULT_VARIABLE ${side}_status TIMEOUT 60)
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../replay/streams.cmake)
+replay_run("${NATIVE}" ${SCRIPT} "${STDIN}" ${work}/native native_status)
+replay_run("${NODE};${NODE_TOOL}" ${SCRIPT} "${STDIN}" ${work}/node node_status)
 
 set(failed FALSE)
 foreach(stream out err)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${work}/native.${stream}
-    ${work}/node.${stream} RESULT_VARIABLE differs)
-  if(differs)
-    set(failed TRUE)
-    execute_process(COMMAND diff -u --label native --label node ${work}/native.${stream}
-      ${work}/node.${stream} OUTPUT_VARIABLE d)
-    message("${name}: the ${stream} streams differ:\n${d}")
-  endif()
+  replay_compare(${work}/native.${stream} ${work}/node.${stream} native node
+    "${name}: the ${stream} streams differ" failed)
 endforeach()
 if(NOT native_status STREQUAL node_status)
   set(failed TRUE)
