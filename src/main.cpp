@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "board/form1.h"
-#include "platforms/qt/arguments.h"
-#include "platforms/qt/hygiene.h"
 #include "platforms/qt/qtprogram.h"
-#include "platforms/qt/startup.h"
+#include "platforms/qt/startup/arguments.h"
+#include "platforms/qt/startup/hygiene.h"
+#include "platforms/qt/startup/startup.h"
 #include "splash/frmsplash.h"
 
 int main(int argc, char** argv) {

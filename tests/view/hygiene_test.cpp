@@ -5,10 +5,10 @@
 
 #include <sys/resource.h>
 
-#include "platforms/qt/descriptors.h"
-#include "platforms/qt/explanations.h"
-#include "platforms/qt/platformorder.h"
-#include "platforms/qt/scalefactors.h"
+#include "platforms/qt/startup/descriptors.h"
+#include "platforms/qt/startup/explanations.h"
+#include "platforms/qt/startup/platformorder.h"
+#include "platforms/qt/startup/scalefactors.h"
 
 namespace {
 

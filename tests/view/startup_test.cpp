@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platforms/qt/deadline.h"
-#include "platforms/qt/startup.h"
+#include "platforms/qt/startup/deadline.h"
+#include "platforms/qt/startup/startup.h"
 
 namespace {
 
