@@ -10,7 +10,7 @@
 int main() {
     // The title card is drawn at the board's scale, so that both look alike
     // on a small window.
-    static host::WebProgram program({Form1::kClientWidth, Form1::kClientHeight});
+    static host::WebProgram program(view::Layout{Form1::kClientWidth, Form1::kClientHeight});
     program.host().start<frmSplash>();
     program.started();
     // Keeps the runtime alive after main returns: the page drives it from now on.

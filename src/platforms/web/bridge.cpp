@@ -29,7 +29,7 @@ Viewport Bridge::viewport() const {
     return {v["width"].as<double>(), v["height"].as<double>(), v["ratio"].as<double>()};
 }
 
-InkExtents Bridge::measure(const std::string& font, const std::string& text) const {
+MeasuredLine Bridge::measure(const std::string& font, const std::string& text) const {
     const val m = m_page.call<val>("measure", font, text);
     return {m["advance"].as<double>(), m["left"].as<double>(), m["right"].as<double>()};
 }
@@ -100,13 +100,18 @@ EMSCRIPTEN_KEEPALIVE void tamborel_period() {
     if (host::web::listener) host::web::listener->periodDue();
 }
 
-EMSCRIPTEN_KEEPALIVE void tamborel_pointer(int formId, int type, int button, int buttons,
-                                           int shiftKey, int ctrlKey, int altKey, double clientX,
-                                           double clientY, double boxLeft, double boxTop,
-                                           double boxWidth, double boxHeight) {
+// `pointerType` is the index of PointerEvent.pointerType in kPointerTypes.
+EMSCRIPTEN_KEEPALIVE void tamborel_pointer(int formId, int type, int pointerType, int pointerId,
+                                           int button, int buttons, int shiftKey, int ctrlKey,
+                                           int altKey, double clientX, double clientY,
+                                           double boxLeft, double boxTop, double boxWidth,
+                                           double boxHeight) {
+    static const char* const kPointerTypes[] = {"mouse", "pen", "touch"};
     if (!host::web::listener || type < 0 || type > 3) return;
     host::web::DomPointer e;
     e.type = static_cast<host::web::DomPointer::Type>(type);
+    e.pointerType = pointerType >= 0 && pointerType < 3 ? kPointerTypes[pointerType] : "";
+    e.pointerId = pointerId;
     e.button = button;
     e.buttons = buttons;
     e.shiftKey = shiftKey != 0;

@@ -31,7 +31,7 @@ protected:
 
 // One line of a text as the page measured it in a font, with textAlign
 // "left": its advance and how far its ink reaches left and right of its origin.
-struct InkExtents {
+struct MeasuredLine {
     double advance = 0, left = 0, right = 0;
 };
 struct LineMetrics {
@@ -56,7 +56,7 @@ public:
     void wakeAfter(double delayMs) const;
     Viewport viewport() const;
 
-    InkExtents measure(const std::string& font, const std::string& text) const;
+    MeasuredLine measure(const std::string& font, const std::string& text) const;
     LineMetrics lineMetrics(const std::string& font) const;
 
     // The page's forms: made once, placed on every fit, drawn from the items

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bridge.h"
+#include "view/wakeup.h"
 
 namespace host::web {
 
@@ -28,15 +29,13 @@ void PageClock::arm() {
 
 void PageClock::due() {
     if (m_targetMs < 0) return;
-    const long long now = nowMs();
-    // A browser may fire a timeout a little early; a whole period early, wait on.
-    if (m_targetMs - now >= kCommonPeriodMs) {
+    // A late timeout (a busy or a background tab) runs the period it lands
+    // in, once; the periods it missed are dropped, not played fast.
+    const long long period = view::periodToRun(m_targetMs, nowMs());
+    if (period < 0)
         arm();
-        return;
-    }
-    // A late wake-up (a busy or a background tab) runs the period it lands
-    // in, once: the periods it missed are dropped, not played fast.
-    runPeriod(std::max(m_targetMs, periodStartBeforeMs(now)));
+    else
+        runPeriod(period);
 }
 
 }  // namespace host::web

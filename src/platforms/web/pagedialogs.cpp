@@ -5,32 +5,18 @@
 
 #include "bridge.h"
 #include "host/controls.h"
+#include "view/lines.h"
 
 namespace host::web {
 
-namespace {
-// Character 13, alone or before a line feed, as the page's line break.
-std::string shown(std::string_view text) {
-    std::string out;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (text[k] == '\r') {
-            out += '\n';
-            if (k + 1 < text.size() && text[k + 1] == '\n') ++k;
-        } else {
-            out += text[k];
-        }
-    }
-    return out;
-}
-}  // namespace
-
 void PageDialogs::msgBox(std::string_view text, MsgIcon icon, std::string_view title) {
-    m_bridge.msgBox(shown(text), icon == MsgIcon::Error, std::string(title));
+    m_bridge.msgBox(view::withLineFeeds(text), icon == MsgIcon::Error, std::string(title));
 }
 
 InputResult PageDialogs::inputBox(std::string_view prompt, std::string_view title,
                                   std::string_view defaultText) {
-    auto answer = m_bridge.inputBox(shown(prompt), std::string(title), std::string(defaultText));
+    auto answer = m_bridge.inputBox(view::withLineFeeds(prompt), std::string(title),
+                                    std::string(defaultText));
     if (!answer) return {false, {}};
     return {true, std::move(*answer)};
 }

@@ -5,23 +5,73 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "bridge.h"
 #include "host/controls.h"
 #include "host/form.h"
 #include "host/host.h"
+#include "view/boxes.h"
+#include "view/faces.h"
+#include "view/labelbox.h"
+#include "view/lines.h"
+#include "view/repaint.h"
+#include "view/router.h"
+#include "view/twips.h"
 
 namespace host::web {
 
 using emscripten::val;
+using view::kTwipsPerPixel;
+
+std::string cssFont(const view::FontRequest& font) {
+    const Font& f = *font.font;
+    return std::string(f.italic ? "italic " : "") + (f.bold ? "700 " : "") +
+           std::to_string(font.pixelSize) + "px \"" + f.family + "\", sans-serif";
+}
+
+view::InkExtents PageMeasure::measureLine(const view::FontRequest& font,
+                                          std::string_view line) const {
+    std::string key = cssFont(font);
+    key += '\n';
+    key += line;
+    auto it = m_lines.find(key);
+    if (it == m_lines.end()) {
+        const MeasuredLine m = m_bridge.measure(cssFont(font), std::string(line));
+        // The canvas reports how far the ink reaches left of the origin as a
+        // positive distance.
+        it = m_lines.emplace(std::move(key), view::InkExtents{m.advance, -m.left, m.right}).first;
+    }
+    const double s = font.stretch / 100.0;
+    return {it->second.advance * s, it->second.inkLeft * s, it->second.inkRight * s};
+}
+
+const PageMeasure::Metrics& PageMeasure::metrics(const std::string& font) const {
+    auto it = m_metrics.find(font);
+    if (it == m_metrics.end()) {
+        const LineMetrics m = m_bridge.lineMetrics(font);
+        it = m_metrics.emplace(font, Metrics{m.ascent, m.descent}).first;
+    }
+    return it->second;
+}
+
+double PageMeasure::textHeight(const view::FontRequest& font, int lines) const {
+    const Metrics& m = metrics(cssFont(font));
+    return (m.ascent + m.descent) * lines;
+}
+
+double PageMeasure::ascent(const view::FontRequest& font) const {
+    return metrics(cssFont(font)).ascent;
+}
+
+void PageMeasure::forget() {
+    m_lines.clear();
+    m_metrics.clear();
+}
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15;
-
-// As the page's Math.round, so that a box lands on the same pixels.
+// As the page's Math.round, so that a box lands on the pixels it always did.
 double pageRound(double v) {
     return std::floor(v + 0.5);
 }
@@ -40,45 +90,12 @@ std::string css(const Color& c) {
     return text;
 }
 
-// Points at 96 dpi, as the layout's twips assume, at a form's scale.
-std::string cssFont(const Font& f, double scale) {
-    const double px = std::max(1.0, pageRound(f.points * 96.0 / 72.0 * scale));
-    char size[32];
-    std::snprintf(size, sizeof size, "%.0fpx", px);
-    return std::string(f.italic ? "italic " : "") + (f.bold ? "700 " : "") + size + " \"" +
-           f.family + "\", sans-serif";
-}
-
-// Faces whose bold is their regular file, thickened by about a 24th of the
-// size, as FreeType emboldens on the desktop.
-bool thickened(const Font& f) {
-    return f.bold && (f.family == "Bambi Bold" || f.family == "Blackadder ITC");
-}
-
 // A resource path (":/assets/x.png") as the page's address (assets/x.png).
 std::string address(const std::string& picture) {
     return picture.rfind(":/", 0) == 0 ? picture.substr(2) : picture;
 }
 
-std::vector<std::string> lines(const std::string& caption) {
-    std::vector<std::string> out(1);
-    for (std::size_t k = 0; k < caption.size(); ++k) {
-        const char c = caption[k];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && k + 1 < caption.size() && caption[k + 1] == '\n') ++k;
-            out.emplace_back();
-        } else {
-            out.back() += c;
-        }
-    }
-    return out;
-}
-
-// The width a line needs, centred on its advance, with its ink's overhang.
-double inkWidth(const InkExtents& m) {
-    return std::max({m.advance, m.advance + 2 * m.left, 2 * m.right - m.advance});
-}
-
+// An area of a canvas in device pixels.
 struct Box {
     int l = 0, t = 0, w = 0, h = 0;
     bool empty() const { return w <= 0 || h <= 0; }
@@ -96,50 +113,64 @@ val array(const Box& b) {
     return a;
 }
 
+val textLine(std::string_view text, double y, double squeeze) {
+    val line = val::object();
+    line.set("text", std::string(text));
+    line.set("y", y);
+    line.set("squeeze", squeeze);
+    return line;
+}
+
 }  // namespace
 
-// One form's canvas: its fit in the window, one item a control that shows,
-// in paint order, and the pointer's grab.
-class FormCanvas final : public FormView {
+// One form's canvas: its fit in the window, one item for each control that
+// shows, in paint order (the form's own shapes and lines, then the controls
+// with a window of their own), and the form's pointer routing.
+class FormCanvas final : public FormView, private view::ControlBoxes, private view::FormCalls {
 public:
-    FormCanvas(int id, Form& form, const Bridge& bridge, const Layout& layout, Host& host,
-               long long& raised)
-        : m_id(id), m_form(form), m_bridge(bridge), m_host(host), m_raised(raised) {
-        // A title card (no title bar, a dialog's frame) is drawn at the scale of the window it
-        // leads to.
-        m_titleCard = !form.TitleBar && form.BorderStyle == BorderStyle::FixedDialog;
-        if (m_titleCard) {
-            m_fitWidth = layout.titleCardFitWidth;
-            m_fitHeight = layout.titleCardFitHeight;
-        }
+    FormCanvas(int id, Form& form, const Bridge& bridge, const PageMeasure& measure,
+               const view::Layout& layout, Host& host, long long& raised)
+        : view::FormCalls(host, form),
+          m_id(id),
+          m_form(form),
+          m_bridge(bridge),
+          m_measure(measure),
+          m_raised(raised),
+          m_fitClient(view::fitClient(form, layout)),
+          m_router(form, *this, *this) {
         for (Control* c : form.controls())
             if (c->paintedByForm()) m_order.push_back(c);
         for (Control* c : form.controls())
             if (c->takesOwnMouse()) m_order.push_back(c);
-        m_bounds.resize(m_order.size());
         m_dirty.assign(m_order.size(), true);
+        m_labels.resize(m_order.size());
         val desc = val::object();
         desc.set("caption", form.Caption);
-        desc.set("titleCard", m_titleCard);
+        desc.set("titleCard", view::isTitleCard(form));
         desc.set("back", css(form.BackColor));
         desc.set("picture", address(form.Picture));
         m_bridge.attachForm(m_id, desc);
+        layOutLabels();
         form.setView(this);
     }
     ~FormCanvas() { m_form.setView(nullptr); }
     FormCanvas(const FormCanvas&) = delete;
     FormCanvas& operator=(const FormCanvas&) = delete;
 
-    Form& form() const { return m_form; }
     bool shown() const { return m_shown; }
     // When it was last brought to the front: the latest is in front.
     long long raisedAt() const { return m_raisedAt; }
 
-    void controlChanging(Control&, Prop) override {}
+    void controlChanging(Control& c, Prop prop) override {
+        if (view::repaints(c, prop)) repaint(view::repaintArea(c, *this));
+    }
     void controlChanged(Control& c, Prop prop) override {
-        if (prop == Prop::Enabled) return;
+        if (!view::repaints(c, prop)) return;
         const int k = indexOf(c);
-        if (k >= 0) m_dirty[static_cast<std::size_t>(k)] = true;
+        if (k < 0) return;
+        if (c.kind() == Kind::Label && prop == Prop::Caption) layOutLabel(k);
+        m_dirty[static_cast<std::size_t>(k)] = true;
+        repaint(view::repaintArea(c, *this));
     }
     void showForm() override {
         m_shown = true;
@@ -151,16 +182,16 @@ public:
         m_bridge.showForm(m_id, false);
     }
 
-    // The scale that fits the form (or the window a title card leads to) in
-    // the window, and the canvas at it in whole device pixels.
+    // The scale that fits the form's client (a title card: the one it leads
+    // to) in the window, and the canvas at it in whole device pixels.
     void fit(const Viewport& v) {
-        const double w = (m_fitWidth > 0 ? m_fitWidth : m_form.ClientWidth) / kTwipsPerPixel;
-        const double h = (m_fitHeight > 0 ? m_fitHeight : m_form.ClientHeight) / kTwipsPerPixel;
-        m_scale = std::min(v.width / w, v.height / h);
+        m_scale = std::min(v.width / (m_fitClient.width / kTwipsPerPixel),
+                           v.height / (m_fitClient.height / kTwipsPerPixel));
         m_ratio = v.ratio;
         const double cssW = std::max(1.0, pageRound(m_form.ClientWidth / kTwipsPerPixel * m_scale));
         const double cssH =
             std::max(1.0, pageRound(m_form.ClientHeight / kTwipsPerPixel * m_scale));
+        // Device pixels a twip, as the canvas's width makes it.
         m_k = m_ratio * cssW / (m_form.ClientWidth / kTwipsPerPixel) / kTwipsPerPixel;
         m_px = std::max(1.0, pageRound(m_ratio));
         m_width = static_cast<int>(pageRound(cssW * m_ratio));
@@ -174,130 +205,85 @@ public:
         place.set("height", m_height);
         place.set("pictureScale", kTwipsPerPixel * m_k);
         m_bridge.placeForm(m_id, place);
-        m_dirty.assign(m_order.size(), true);
-        m_all = true;
+        everything();
     }
 
-    // Everything again: the faces changed, so did every measurement.
+    // Every measurement again: a face came in.
     void remeasure() {
-        m_dirty.assign(m_order.size(), true);
-        m_all = true;
+        layOutLabels();
+        everything();
     }
 
     void flush() {
-        Box area;
         for (std::size_t k = 0; k < m_order.size(); ++k) {
             if (!m_dirty[k]) continue;
             m_dirty[k] = false;
-            const Box old = m_bounds[k];
-            Box now;
-            m_bridge.setItem(m_id, static_cast<int>(k), item(*m_order[k], now));
-            m_bounds[k] = now;
-            area = area.united(old).united(now);
+            m_bridge.setItem(m_id, static_cast<int>(k), item(*m_order[k]));
         }
-        if (m_all) area = {0, 0, m_width, m_height};
-        m_all = false;
-        if (!area.empty()) m_bridge.repaint(m_id, area.l, area.t, area.w, area.h);
+        if (!m_area.empty()) m_bridge.repaint(m_id, m_area.l, m_area.t, m_area.w, m_area.h);
+        m_area = {};
     }
-
-    // --- Input.
 
     void pointer(const DomPointer& e) {
-        const float x =
-            static_cast<float>((e.clientX - e.boxLeft) * m_form.ClientWidth / e.boxWidth);
-        const float y =
-            static_cast<float>((e.clientY - e.boxTop) * m_form.ClientHeight / e.boxHeight);
-        const bool live = !m_host.busy() && !m_host.ended();
-        switch (e.type) {
-            case DomPointer::Type::Down: {
-                if (!live) return;
-                if (!m_grab) m_grab = hit(x, y);
-                Control* g = *m_grab;
-                if (g && g->kind() == Kind::CommandButton && e.button == 0) setPressed(g);
-                if (g && g->kind() == Kind::Frame && e.button == 0) m_framePressed = true;
-                return;
-            }
-            case DomPointer::Type::Move: {
-                if (!live) return;
-                Control* target = m_grab ? *m_grab : hit(x, y);
-                if (target) return;
-                const Int16 b(e.buttons & 7), s(shiftMask(e));
-                m_host.dispatch([&] { m_form.Form_MouseMove(b, s, x, y); });
-                return;
-            }
-            case DomPointer::Type::Up: {
-                Control* target = m_grab ? *m_grab : hit(x, y);
-                if ((e.buttons & 7) == 0) m_grab.reset();
-                const bool wasPressed = m_pressed == target;
-                if (m_pressed && e.button == 0) setPressed(nullptr);
-                if (!live) {
-                    m_framePressed = false;
-                    return;
-                }
-                if (!target) {
-                    const int code = e.button == 0 ? 1 : e.button == 1 ? 4 : e.button == 2 ? 2 : 0;
-                    const Int16 b(code), s(shiftMask(e));
-                    m_host.dispatch([&] { m_form.Form_MouseUp(b, s, x, y); });
-                } else if (target->kind() == Kind::CommandButton && wasPressed && e.button == 0 &&
-                           hit(x, y) == target) {
-                    click(*target);
-                } else if (target->kind() == Kind::Frame && m_framePressed && e.button == 0) {
-                    m_framePressed = false;
-                    const RectF r = target->bounds();
-                    if (x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height)
-                        click(*target);
-                }
-                return;
-            }
-            case DomPointer::Type::Cancel:
-                m_grab.reset();
-                setPressed(nullptr);
-                m_framePressed = false;
-                return;
-        }
+        m_router.pointer(toPointerEvent(e, m_form.ClientWidth, m_form.ClientHeight));
     }
 
-    // Space on the form's button: pressed as it goes down, clicked as it comes up.
+    // Space on the form in front: its first push button that shows has the focus.
     void space(bool down, bool repeat) {
-        if (m_host.busy() || m_host.ended()) return;
-        if (down) {
-            if (repeat) return;
-            for (Control* c : m_form.controls()) {
-                if (c->kind() == Kind::CommandButton && c->shown()) {
-                    setPressed(c);
-                    m_spaceDown = true;
-                    return;
-                }
+        Control* focus = nullptr;
+        for (Control* c : m_form.controls()) {
+            if (c->kind() == Kind::CommandButton && c->shown()) {
+                focus = c;
+                break;
             }
-            return;
         }
-        if (!m_spaceDown) return;
-        m_spaceDown = false;
-        Control* b = m_pressed;
-        setPressed(nullptr);
-        if (b) click(*b);
+        m_router.key(down ? view::KeyAction::Down : view::KeyAction::Up, repeat, focus);
     }
 
 private:
-    static Int16 shiftMask(const DomPointer& e) {
-        return Int16((e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0));
+    // Where each control lies in the client: a label as its layout put it.
+    RectF boxOf(const Control& c) const override {
+        const int k = c.kind() == Kind::Label ? indexOf(c) : -1;
+        if (k < 0) return view::clientBounds(c);
+        const view::PixelRect& box = m_labels[static_cast<std::size_t>(k)].box;
+        const RectF parent = c.container() ? view::clientBounds(*c.container()) : RectF{};
+        return {parent.left + box.left * kTwipsPerPixel, parent.top + box.top * kTwipsPerPixel,
+                box.width * kTwipsPerPixel, box.height * kTwipsPerPixel};
     }
 
-    void click(Control& c) {
-        if (c.kind() == Kind::CommandButton) {
-            auto& button = static_cast<CommandButton&>(c);
-            if (button.onClick) m_host.dispatch(button.onClick);
-        } else if (c.kind() == Kind::Frame) {
-            auto& frame = static_cast<Frame&>(c);
-            if (frame.onClick) m_host.dispatch(frame.onClick);
+    void pressedChanged(const Control* pressed) override {
+        for (const Control* c : {m_drawnPressed, pressed}) {
+            const int k = c ? indexOf(*c) : -1;
+            if (k < 0) continue;
+            m_dirty[static_cast<std::size_t>(k)] = true;
+            repaint(view::repaintArea(*c, *this));
         }
+        m_drawnPressed = pressed;
     }
 
-    void setPressed(Control* c) {
-        if (m_pressed == c) return;
-        if (m_pressed) controlChanged(*m_pressed, Prop::Caption);
-        m_pressed = c;
-        if (c) controlChanged(*c, Prop::Caption);
+    // Labels are laid out at the desktop's scale, where a twip is exactly a
+    // fifteenth of a pixel, and drawn from that at the form's.
+    void layOutLabel(int k) {
+        const auto& l = static_cast<const Label&>(*m_order[static_cast<std::size_t>(k)]);
+        m_labels[static_cast<std::size_t>(k)] =
+            view::layOutLabel(l, view::toPixelRect(l.bounds(), 1), 1, m_measure);
+    }
+    void layOutLabels() {
+        for (std::size_t k = 0; k < m_order.size(); ++k)
+            if (m_order[k]->kind() == Kind::Label) layOutLabel(static_cast<int>(k));
+    }
+
+    void everything() {
+        m_dirty.assign(m_order.size(), true);
+        m_area = {0, 0, m_width, m_height};
+    }
+
+    void repaint(const RectF& twips) {
+        const double scale = m_k * kTwipsPerPixel / m_ratio;
+        const view::PixelRect r = view::repaintPixels(twips, scale, m_ratio, 0, 0);
+        const auto device = [this](int v) { return static_cast<int>(pageRound(v * m_ratio)); };
+        const int l = device(r.left), t = device(r.top);
+        m_area = m_area.united({l, t, device(r.right()) - l, device(r.bottom()) - t});
     }
 
     int indexOf(const Control& c) const {
@@ -306,60 +292,7 @@ private:
         return -1;
     }
 
-    static bool containerShown(const Control& c) {
-        return !c.container() || c.container()->shown();
-    }
-
-    RectF origin(const Control& c) const {
-        return c.container() ? c.container()->bounds() : RectF{};
-    }
-
-    // The topmost control with a window of its own under the point, or null
-    // for the form's surface.
-    Control* hit(float x, float y) const {
-        const auto& controls = m_form.controls();
-        for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-            Control* c = *it;
-            if (!c->takesOwnMouse() || !c->shown() || !containerShown(*c)) continue;
-            const RectF r = c->kind() == Kind::Label ? labelBox(static_cast<Label&>(*c))
-                                                     : placed(*c, c->bounds());
-            if (x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height) return c;
-        }
-        return nullptr;
-    }
-
-    RectF placed(const Control& c, RectF r) const {
-        const RectF o = origin(c);
-        r.left += o.left;
-        r.top += o.top;
-        return r;
-    }
-
-    // A label's own area, in twips of its form: its design box, or for one
-    // sized to its text, the text's box anchored by the alignment.
-    RectF labelBox(const Label& l) const {
-        RectF box = placed(l, l.bounds());
-        if (!l.AutoSize) return box;
-        const std::string font = cssFont(l.Font, 1);
-        const auto texts = lines(l.Caption);
-        double widest = 0;
-        for (const std::string& t : texts)
-            if (!t.empty()) widest = std::max(widest, inkWidth(m_bridge.measure(font, t)));
-        const int frame = l.Border ? 1 : 0;
-        const double w = (std::ceil(widest) + 2 * frame) * kTwipsPerPixel;
-        const double h =
-            (m_bridge.lineMetrics(font).height() * static_cast<double>(texts.size()) + 2 * frame) *
-            kTwipsPerPixel;
-        double x = box.left;
-        if (l.Alignment == Alignment::Center)
-            x = box.left + (box.width - w) / 2;
-        else if (l.Alignment == Alignment::Right)
-            x = box.left + box.width - w;
-        return {static_cast<float>(x), box.top, static_cast<float>(w), static_cast<float>(h)};
-    }
-
-    // --- Items: what the page draws for a control, in device pixels.
-
+    // Whole device pixels for a box in twips: edges that do not shimmer at 1.25 or 1.5.
     Box device(double x, double y, double w, double h) const {
         const double l = pageRound(x * m_k), t = pageRound(y * m_k);
         const double r = std::max(l + 1, pageRound((x + w) * m_k));
@@ -369,28 +302,29 @@ private:
     }
     Box device(const RectF& r) const { return device(r.left, r.top, r.width, r.height); }
 
-    val item(Control& c, Box& bounds) const {
+    // --- Items: what the page draws for a control, in device pixels, with
+    // the area that drawing covers.
+
+    val item(const Control& c) const {
         val it = val::object();
-        const bool visible = c.shown() && (c.paintedByForm() || containerShown(c));
-        it.set("visible", visible);
+        Box bounds;
         switch (c.kind()) {
             case Kind::Shape:
-                shapeItem(static_cast<Shape&>(c), it, bounds);
+                bounds = shapeItem(static_cast<const Shape&>(c), it);
                 break;
             case Kind::Line:
-                lineItem(static_cast<Line&>(c), it, bounds);
+                bounds = lineItem(static_cast<const Line&>(c), it);
                 break;
-            case Kind::Frame: {
-                bounds = device(c.bounds());
+            case Kind::Frame:
+                bounds = device(boxOf(c));
                 it.set("kind", "frame");
                 it.set("box", array(bounds));
                 it.set("px", m_px);
                 it.set("back", css(m_form.BackColor));
                 break;
-            }
             case Kind::Image: {
-                const auto& i = static_cast<Image&>(c);
-                bounds = device(placed(c, c.bounds()));
+                const auto& i = static_cast<const Image&>(c);
+                bounds = device(boxOf(c));
                 it.set("kind", "image");
                 it.set("box", array(bounds));
                 it.set("picture", address(i.Picture));
@@ -399,28 +333,29 @@ private:
                 break;
             }
             case Kind::Label:
-                labelItem(static_cast<Label&>(c), it, bounds);
+                bounds = labelItem(static_cast<const Label&>(c), it);
                 break;
             case Kind::CommandButton:
-                buttonItem(static_cast<CommandButton&>(c), it, bounds);
+                bounds = buttonItem(static_cast<const CommandButton&>(c), it);
                 break;
             default:
                 break;
         }
+        const bool inside = c.paintedByForm() || !c.container() || c.container()->shown();
+        it.set("visible", c.shown() && inside);
         it.set("bounds", array(bounds));
-        if (!visible) bounds = {};
         return it;
     }
 
-    void shapeItem(const Shape& s, val& it, Box& bounds) const {
+    Box shapeItem(const Shape& s, val& it) const {
+        it.set("fill", s.Filled ? css(s.FillColor) : "");
+        it.set("border", css(s.BorderColor));
         if (s.Style != ShapeKind::Circle) {
-            bounds = device(s.bounds());
+            const Box b = device(s.bounds());
             it.set("kind", "rect");
-            it.set("box", array(bounds));
-            it.set("border", css(s.BorderColor));
-            it.set("fill", s.Filled ? css(s.FillColor) : "");
+            it.set("box", array(b));
             it.set("px", m_px);
-            return;
+            return b;
         }
         // In the box's shorter side, centred, antialiased at the device's resolution.
         const double dia = std::min(s.Width, s.Height) * m_k;
@@ -429,27 +364,25 @@ private:
         it.set("cx", cx);
         it.set("cy", cy);
         it.set("r", std::max(0.5, dia / 2 - m_ratio / 2));
-        it.set("fill", s.Filled ? css(s.FillColor) : "");
-        it.set("border", css(s.BorderColor));
         it.set("lineWidth", m_ratio);
         const int l = static_cast<int>(std::floor(cx - dia / 2)) - 1;
         const int t = static_cast<int>(std::floor(cy - dia / 2)) - 1;
-        bounds = {l, t, static_cast<int>(std::ceil(cx + dia / 2)) + 1 - l,
-                  static_cast<int>(std::ceil(cy + dia / 2)) + 1 - t};
+        return {l, t, static_cast<int>(std::ceil(cx + dia / 2)) + 1 - l,
+                static_cast<int>(std::ceil(cy + dia / 2)) + 1 - t};
     }
 
-    void lineItem(const Line& ln, val& it, Box& bounds) const {
+    Box lineItem(const Line& ln, val& it) const {
         it.set("color", css(ln.BorderColor));
+        const double x1 = std::min(ln.X1, ln.X2), x2 = std::max(ln.X1, ln.X2);
+        const double y1 = std::min(ln.Y1, ln.Y2), y2 = std::max(ln.Y1, ln.Y2);
         if (ln.X1 == ln.X2 || ln.Y1 == ln.Y2) {
-            const double l = pageRound(std::min(ln.X1, ln.X2) * m_k);
-            const double t = pageRound(std::min(ln.Y1, ln.Y2) * m_k);
-            const double w = std::max(m_px, pageRound(std::max(ln.X1, ln.X2) * m_k) - l);
-            const double h = std::max(m_px, pageRound(std::max(ln.Y1, ln.Y2) * m_k) - t);
-            bounds = {static_cast<int>(l), static_cast<int>(t), static_cast<int>(w),
-                      static_cast<int>(h)};
+            const double l = pageRound(x1 * m_k), t = pageRound(y1 * m_k);
+            const Box b{static_cast<int>(l), static_cast<int>(t),
+                        static_cast<int>(std::max(m_px, pageRound(x2 * m_k) - l)),
+                        static_cast<int>(std::max(m_px, pageRound(y2 * m_k) - t))};
             it.set("kind", "bar");
-            it.set("box", array(bounds));
-            return;
+            it.set("box", array(b));
+            return b;
         }
         it.set("kind", "line");
         it.set("x1", ln.X1 * m_k);
@@ -457,126 +390,122 @@ private:
         it.set("x2", ln.X2 * m_k);
         it.set("y2", ln.Y2 * m_k);
         it.set("lineWidth", m_ratio);
-        const Box a = device(std::min(ln.X1, ln.X2), std::min(ln.Y1, ln.Y2), 0, 0);
-        const Box b = device(std::max(ln.X1, ln.X2), std::max(ln.Y1, ln.Y2), 0, 0);
         const int pad = static_cast<int>(std::ceil(m_ratio)) + 1;
-        bounds = {a.l - pad, a.t - pad, b.l - a.l + 2 * pad, b.t - a.t + 2 * pad};
+        const int l = static_cast<int>(std::floor(x1 * m_k)) - pad;
+        const int t = static_cast<int>(std::floor(y1 * m_k)) - pad;
+        return {l, t, static_cast<int>(std::ceil(x2 * m_k)) + pad - l,
+                static_cast<int>(std::ceil(y2 * m_k)) + pad - t};
     }
 
-    void labelItem(const Label& l, val& it, Box& bounds) const {
-        const Box b = device(labelBox(l));
+    // The caption in the label's layout at the desktop's scale, drawn at the
+    // form's: condensed there to fit between the clear columns.
+    Box labelItem(const Label& l, val& it) const {
+        const view::LabelLayout& layout = m_labels[static_cast<std::size_t>(indexOf(l))];
+        const Box b = device(boxOf(l));
+        const double drawScale = m_scale * m_ratio;
+        const double frame = layout.borderPx > 0 ? m_px : 0;
         it.set("kind", "label");
         it.set("box", array(b));
         it.set("back", l.Transparent ? "" : css(l.BackColor));
-        const double frame = l.Border ? m_px : 0;
         it.set("frame", frame);
         it.set("frameColor", css(Color::windowText()));
-        const std::string font = cssFont(l.Font, m_scale * m_ratio);
-        const LineMetrics m = m_bridge.lineMetrics(font);
-        const auto texts = lines(l.Caption);
-        const double n = static_cast<double>(texts.size());
-        // At the top, as laid out; a face taller than the box (judged at the
-        // desktop's scale, so alike at every scale) is centred in it instead.
-        const double unscaled = m_bridge.lineMetrics(cssFont(l.Font, 1)).height() * n;
-        const double innerUnscaled = l.Height / kTwipsPerPixel - (l.Border ? 2 : 0);
+        const auto texts = view::splitLines(l.Caption.get());
+        view::FontRequest font = view::fontAt(l.Font, drawScale);
+        const double clear = view::kLabelClearPx * drawScale;
+        if (!l.AutoSize)
+            font = view::fitFont(m_measure, font, l.Caption.get(), b.w - 2 * frame - 2 * clear);
+        const view::FontRequest upright{font.font, font.pixelSize, 100};
+        const double lineHeight = m_measure.textHeight(upright, 1);
         double y = b.t + frame;
-        if (!l.AutoSize && unscaled > innerUnscaled) y = b.t + (b.h - m.height() * n) / 2;
-        if (!l.AutoSize) {
-            it.set("clip",
-                   array({static_cast<int>(b.l + frame), static_cast<int>(b.t + frame),
-                          static_cast<int>(b.w - 2 * frame), static_cast<int>(b.h - 2 * frame)}));
-            bounds = b;
-        } else {
-            it.set("clip", val::null());
-            bounds = {0, 0, m_width, m_height};
-        }
-        it.set("font", font);
+        if (layout.centredVertically)
+            y = b.t + (b.h - lineHeight * static_cast<double>(texts.size())) / 2;
+        it.set("font", cssFont(upright));
         it.set("color", css(l.ForeColor));
-        const char* align = l.Alignment == Alignment::Center  ? "center"
-                            : l.Alignment == Alignment::Right ? "right"
-                                                              : "left";
-        it.set("align", align);
+        it.set("align", l.Alignment == Alignment::Center  ? "center"
+                        : l.Alignment == Alignment::Right ? "right"
+                                                          : "left");
         it.set("x", l.Alignment == Alignment::Center  ? b.l + b.w / 2.0
                     : l.Alignment == Alignment::Right ? b.l + b.w - frame
                                                       : b.l + frame);
-        const double clear = 2 * m_scale * m_ratio;
-        const double inner = b.w - 2 * frame - 2 * clear;
         val out = val::array();
-        for (const std::string& t : texts) {
-            // Wider than its box in the face that loaded: condensed just enough to fit, never
-            // clipped.
-            const double needed = inkWidth(m_bridge.measure(font, t));
-            const double squeeze =
-                !l.AutoSize && needed > inner && needed > 0 ? std::max(0.5, inner / needed) : 1;
-            val line = val::object();
-            line.set("text", t);
-            line.set("y", y + m.ascent);
-            line.set("squeeze", squeeze);
-            out.call<void>("push", line);
-            y += m.height();
+        const double ascent = m_measure.ascent(upright);
+        for (const std::string_view t : texts) {
+            out.call<void>("push", textLine(t, y + ascent, font.stretch / 100.0));
+            y += lineHeight;
         }
         it.set("lines", out);
-        it.set("thicken", thickened(l.Font)
-                              ? std::max(0.5, l.Font.points * 96.0 / 72.0 * m_scale * m_ratio / 24)
-                              : 0.0);
+        it.set("thicken", thickening(l.Font, drawScale));
+        if (l.AutoSize) {
+            // Drawn unclipped: its ink may reach past its box.
+            it.set("clip", val::null());
+            return {0, 0, m_width, m_height};
+        }
+        const Box inner{static_cast<int>(b.l + frame), static_cast<int>(b.t + frame),
+                        static_cast<int>(b.w - 2 * frame), static_cast<int>(b.h - 2 * frame)};
+        it.set("clip", array(inner));
+        return b;
     }
 
-    void buttonItem(const CommandButton& c, val& it, Box& bounds) const {
-        bounds = device(placed(c, c.bounds()));
-        const bool down = m_pressed == &c;
+    // A face whose file lacks the bold the game asks for is thickened by a
+    // stroke of about a 24th of its size, as FreeType emboldens on the desktop.
+    static double thickening(const Font& f, double drawScale) {
+        const view::Face* face = view::faceNamed(f.family);
+        if (!face || !face->emboldened() || !f.bold) return 0;
+        return std::max(0.5, f.points * 96.0 / 72.0 * drawScale / 24);
+    }
+
+    Box buttonItem(const CommandButton& c, val& it) const {
+        const Box b = device(boxOf(c));
+        const bool down = m_router.pressed() == &c;
         it.set("kind", "button");
-        it.set("box", array(bounds));
+        it.set("box", array(b));
         it.set("face", css(c.BackColor));
         it.set("px", m_px);
         it.set("down", down);
-        const std::string font = cssFont(c.Font, m_scale * m_ratio);
-        const LineMetrics m = m_bridge.lineMetrics(font);
+        const view::FontRequest font = view::fontAt(c.Font, m_scale * m_ratio);
         const double shift = down ? m_px : 0;
-        it.set("font", font);
+        it.set("font", cssFont(font));
         it.set("color", "#000000");
         it.set("align", "center");
         it.set("thicken", 0);
-        it.set("x", bounds.l + bounds.w / 2.0 + shift);
+        it.set("x", b.l + b.w / 2.0 + shift);
         val out = val::array();
         if (!c.Caption.get().empty()) {
-            val line = val::object();
-            line.set("text", c.Caption.get());
-            line.set("y", bounds.t + (bounds.h - m.height()) / 2 + m.ascent + shift);
-            line.set("squeeze", 1);
-            out.call<void>("push", line);
+            const double h = m_measure.textHeight(font, 1);
+            out.call<void>(
+                "push",
+                textLine(c.Caption.get(), b.t + (b.h - h) / 2 + m_measure.ascent(font) + shift, 1));
         }
         it.set("lines", out);
+        return b;
     }
 
     int m_id;
     Form& m_form;
     const Bridge& m_bridge;
-    Host& m_host;
+    const PageMeasure& m_measure;
     long long& m_raised;
     long long m_raisedAt = 0;
-    bool m_titleCard = false;
-    float m_fitWidth = 0, m_fitHeight = 0;
+    view::TwipsSize m_fitClient;
+    view::PointerRouter m_router;
     bool m_shown = false;
     double m_scale = 1, m_ratio = 1, m_k = 1.0 / kTwipsPerPixel, m_px = 1;
     int m_width = 1, m_height = 1;
-    std::vector<Control*> m_order;  // the controls that show, in paint order
-    std::vector<Box> m_bounds;      // what each item covered when last sent
+    std::vector<Control*> m_order;            // the controls that show, in paint order
+    std::vector<view::LabelLayout> m_labels;  // by paint index, for the labels
     std::vector<bool> m_dirty;
-    bool m_all = true;
-    std::optional<Control*> m_grab;  // null inside: the form's surface has it
-    Control* m_pressed = nullptr;
-    bool m_framePressed = false;
-    bool m_spaceDown = false;
+    Box m_area;  // to repaint at the next flush
+    const Control* m_drawnPressed = nullptr;
 };
 
-PageView::PageView(const Bridge& bridge, const Layout& layout)
-    : m_bridge(bridge), m_layout(layout), m_viewport(bridge.viewport()) {}
+PageView::PageView(const Bridge& bridge, const view::Layout& layout)
+    : m_bridge(bridge), m_layout(layout), m_measure(bridge), m_viewport(bridge.viewport()) {}
 
 PageView::~PageView() = default;
 
 void PageView::attach(Form& form) {
     auto canvas = std::make_unique<FormCanvas>(static_cast<int>(m_canvases.size()), form, m_bridge,
-                                               m_layout, *m_host, m_raised);
+                                               m_measure, m_layout, *m_host, m_raised);
     canvas->fit(m_viewport);
     m_canvases.push_back(std::move(canvas));
 }
@@ -603,6 +532,7 @@ void PageView::viewportChanged(const Viewport& viewport) {
 }
 
 void PageView::facesChanged() {
+    m_measure.forget();
     for (auto& c : m_canvases) c->remeasure();
 }
 

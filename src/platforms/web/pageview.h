@@ -1,10 +1,14 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/view.h"
 #include "pageinput.h"
+#include "view/measure.h"
+#include "view/titlecard.h"
 
 namespace host {
 class Host;
@@ -15,21 +19,44 @@ namespace host::web {
 class Bridge;
 class FormCanvas;
 
-// What the program's layout asks of the page beyond each form's own
-// properties; given once, by main.
-struct Layout {
-    // A title card is drawn at the scale at which this client (twips) fits
-    // the page, so that it and the window it leads to look alike.
-    float titleCardFitWidth = 0, titleCardFitHeight = 0;
+// Text measured by the page's canvas (textAlign "left"), each line once per
+// font until the faces change; a condensed font's extents are its full
+// width's, scaled, as the page draws it condensed.
+class PageMeasure final : public view::TextMeasure {
+public:
+    explicit PageMeasure(const Bridge& bridge) : m_bridge(bridge) {}
+
+    view::InkExtents measureLine(const view::FontRequest& font,
+                                 std::string_view line) const override;
+    double textHeight(const view::FontRequest& font, int lines) const override;
+    // The ascent of one line, for the baseline.
+    double ascent(const view::FontRequest& font) const;
+    // A face came in: what was measured in its fallback is measured again.
+    void forget();
+
+private:
+    struct Metrics {
+        double ascent = 0, descent = 0;
+    };
+    const Metrics& metrics(const std::string& font) const;
+
+    const Bridge& m_bridge;
+    mutable std::map<std::string, view::InkExtents, std::less<>> m_lines;
+    mutable std::map<std::string, Metrics, std::less<>> m_metrics;
 };
+
+// The CSS font the page draws a font request in (its stretch aside, which
+// the page draws as a horizontal scale).
+std::string cssFont(const view::FontRequest& font);
 
 // The forms on the page: a canvas each (page/canvas.js), fitted to the
 // window and drawn from the items this view hands it, each property write
-// repainting only the area it changed; the page's pointer and Space routed
-// to the handlers. Owned by WebPlatform.
+// repainting only the area the view layer says it changed; the page's
+// pointer and Space go through each form's router to the handlers. Owned by
+// WebPlatform.
 class PageView : public Views {
 public:
-    PageView(const Bridge& bridge, const Layout& layout);
+    PageView(const Bridge& bridge, const view::Layout& layout);
     ~PageView();
     PageView(const PageView&) = delete;
     PageView& operator=(const PageView&) = delete;
@@ -46,14 +73,15 @@ public:
     void viewportChanged(const Viewport& viewport);
     void facesChanged();
     // Sends the page what changed since the last call: WebProgram after each
-    // of the page's events, the dialogs before they open.
+    // of the page's events, WebPlatform before a dialog opens.
     void flush();
 
 private:
     FormCanvas* front() const;
 
     const Bridge& m_bridge;
-    Layout m_layout;
+    view::Layout m_layout;
+    PageMeasure m_measure;
     Host* m_host = nullptr;
     Viewport m_viewport;
     std::vector<std::unique_ptr<FormCanvas>> m_canvases;

@@ -4,7 +4,7 @@
 
 namespace host::web {
 
-WebPlatform::WebPlatform(const Bridge& bridge, const Layout& layout)
+WebPlatform::WebPlatform(const Bridge& bridge, const view::Layout& layout)
     : m_bridge(bridge), m_view(bridge, layout), m_dialogs(bridge), m_sound(bridge) {}
 
 void WebPlatform::attach(Form& form) {

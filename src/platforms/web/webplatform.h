@@ -16,7 +16,7 @@ class Bridge;
 // the bell (PageSound), and the end as a page that says so. WebProgram owns it.
 class WebPlatform : public Platform {
 public:
-    WebPlatform(const Bridge& bridge, const Layout& layout);
+    WebPlatform(const Bridge& bridge, const view::Layout& layout);
 
     PageView& view() { return m_view; }
 

@@ -2,7 +2,7 @@
 
 namespace host::web {
 
-WebProgram::WebProgram(const Layout& layout)
+WebProgram::WebProgram(const view::Layout& layout)
     : m_clock(m_bridge), m_platform(m_bridge, layout), m_host(m_platform, m_clock) {
     m_platform.view().serve(m_host);
     m_bridge.listen(this);

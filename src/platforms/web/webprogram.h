@@ -13,7 +13,7 @@ namespace host::web {
 // events, one at a time, and after each sends the page what it changed.
 class WebProgram : private PageEvents {
 public:
-    explicit WebProgram(const Layout& layout);
+    explicit WebProgram(const view::Layout& layout);
     ~WebProgram();
     WebProgram(const WebProgram&) = delete;
     WebProgram& operator=(const WebProgram&) = delete;

@@ -3,6 +3,9 @@
 // nothing), and Space goes there while no dialog or menu is open. The
 // browser's own menu never opens over the game.
 
+// As the module's bridge numbers them (src/platforms/web/bridge.cpp).
+const pointerTypes = ["mouse", "pen", "touch"];
+
 export class Input {
     // `module`: the game's module; `blocked()`: whether a dialog or the menu
     // has the keys; `onGesture()`: the first press that lets the page sound.
@@ -23,8 +26,8 @@ export class Input {
             this.last = { x: e.clientX, y: e.clientY };
             if (this.ended) return;
             const r = canvas.getBoundingClientRect();
-            this.module._tamborel_pointer(id, type, e.button, e.buttons, e.shiftKey ? 1 : 0, e.ctrlKey ? 1 : 0,
-                e.altKey ? 1 : 0, e.clientX, e.clientY, r.left, r.top, r.width, r.height);
+            this.module._tamborel_pointer(id, type, pointerTypes.indexOf(e.pointerType), e.pointerId, e.button, e.buttons,
+                e.shiftKey ? 1 : 0, e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0, e.clientX, e.clientY, r.left, r.top, r.width, r.height);
         };
         canvas.addEventListener("pointerdown", (e) => {
             this.onGesture();
