@@ -1,6 +1,9 @@
 #include "formwidget.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -31,6 +34,7 @@ FormWidget::FormWidget(Form& form, Host& host, const Layout& layout)
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     createChildren();
+    m_names.emplace(*this);
     m_fit.open();
     form.setView(this);
 }
@@ -85,6 +89,7 @@ void FormWidget::controlChanging(Control& control, Prop) {
 }
 
 void FormWidget::controlChanged(Control& control, Prop prop) {
+    m_names->changed(control, prop);
     if (control.paintedByForm()) {
         repaintArea(control);
         return;
@@ -183,6 +188,42 @@ void FormWidget::mouseReleaseEvent(QMouseEvent* event) {
     const float y = m_twips.toTwips(event->position().y() - m_client.origin().y());
     const Int16 shift = shiftMask(event->modifiers());
     m_host.dispatch([&] { m_form.Form_MouseUp(Int16(code), shift, x, y); });
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* event) {
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (!menuKey) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    menuFromKeyboard(event->modifiers());
+}
+
+void FormWidget::contextMenuEvent(QContextMenuEvent* event) {
+    // A mouse's comes as its button's release instead.
+    if (event->reason() != QContextMenuEvent::Keyboard) return;
+    event->accept();
+    menuFromKeyboard(event->modifiers());
+}
+
+// The keyboard's way to what a right-button release does: the release comes
+// where the player looks, at the control with the keyboard focus (the
+// paddle), else at the pointer over the client, else in the client's middle.
+void FormWidget::menuFromKeyboard(Qt::KeyboardModifiers modifiers) {
+    const QRect client = clientRect();
+    QPoint at = mapFromGlobal(QCursor::pos());
+    if (QWidget* focus = focusWidget(); focus && focus != this && isAncestorOf(focus))
+        at = focus->mapTo(this, focus->rect().center());
+    else if (!client.contains(at))
+        at = client.center();
+    const float x = m_twips.toTwips(at.x() - m_client.origin().x());
+    const float y = m_twips.toTwips(at.y() - m_client.origin().y());
+    const Int16 shift = shiftMask(modifiers);
+    m_keyboardMenuAt = mapToGlobal(at);
+    m_host.dispatch([&] { m_form.Form_MouseUp(Int16(2), shift, x, y); });
+    m_keyboardMenuAt.reset();
 }
 
 void FormWidget::closeEvent(QCloseEvent* event) {

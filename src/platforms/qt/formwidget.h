@@ -3,9 +3,11 @@
 #include <QMargins>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "accessibility.h"
 #include "clientframe.h"
 #include "formsurface.h"
 #include "host/form.h"
@@ -47,6 +49,9 @@ public:
     QRect clientRect() const {
         return QRect(m_client.origin(), size().shrunkBy(m_client.margins()));
     }
+    // Where the menu the keyboard asked for opens, in global pixels, while
+    // the form's handler of it runs; none for a right click's.
+    std::optional<QPoint> keyboardMenuAt() const { return m_keyboardMenuAt; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +59,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -65,6 +72,7 @@ private:
     void placeChild(const Control& control, ControlWidget& widget);
     ControlWidget* childFor(const Control& control) const;
     void repaintArea(const Control& control);
+    void menuFromKeyboard(Qt::KeyboardModifiers modifiers);
 
     Form& m_form;
     Host& m_host;
@@ -74,6 +82,8 @@ private:
     std::vector<std::pair<const Control*, ControlWidget*>> m_children;
     WindowFit m_fit;
     bool m_shownOnce = false;  // the first show gives the keyboard focus
+    std::optional<AccessibleNames> m_names;
+    std::optional<QPoint> m_keyboardMenuAt;
 };
 
 }  // namespace host::qt
