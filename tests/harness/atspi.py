@@ -7,7 +7,9 @@ registry, the game's Qt joins them, and the walk reads the tree and hears its
 events through Debian's python3-pyatspi. Nothing here reaches the bus of a
 desktop the walk itself may run in."""
 
+import importlib.util
 import os
+import shutil
 from dataclasses import dataclass, field
 
 from harness.desktop import Unavailable
@@ -44,6 +46,18 @@ class Node:
     def outline(self, depth=0):
         return "\n".join(["  " * depth + str(self)] +
                          [c.outline(depth + 1) for c in self.children])
+
+
+def missing():
+    """What this machine lacks to read the tree, or None: a walk then skips."""
+    if not shutil.which("dbus-daemon"):
+        return "needs dbus-daemon"
+    if not os.path.exists("/usr/share/dbus-1/services/org.a11y.Bus.service"):
+        return "needs at-spi2-core (its bus and registry)"
+    for module, package in (("gi", "python3-gi"), ("pyatspi", "python3-pyatspi")):
+        if importlib.util.find_spec(module) is None:
+            return f"needs Debian's {package}"
+    return None
 
 
 def _gi():

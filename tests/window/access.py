@@ -23,9 +23,9 @@ python3-gi or python3-pyatspi it says what is missing and ends "skipped"
 import re
 import sys
 
-from harness.atspi import ReaderSession
+from harness.atspi import ReaderSession, missing
 from harness.board import PADDLE_H, PADDLE_TOP, PADDLE_W
-from harness.desktop import Unavailable, ok
+from harness.desktop import ok
 from harness.steps import board_shown, board_up, click_frame, hold_away, prompt, start_up
 from harness.walk import Walk
 
@@ -179,21 +179,11 @@ def menu_case(s):
 
 def main():
     walk = Walk(__doc__)
-    s = ReaderSession(walk.game, walk.shots)
-    try:
-        try:
-            s.up()
-        except Unavailable as e:
-            print(f"skipped: {e}", flush=True)
-            return SKIPPED
-        print(f"Xvfb on :{s.display}, session bus {s.bus}", flush=True)
-        for run in (tree_case, menu_case):
-            walk.case(s, run)
-    except Exception as e:  # noqa: BLE001 -- no X server: the walk's own failure
-        walk.report(s, "x-server", f"{type(e).__name__}: {e}", None)
-    finally:
-        s.down()
-    return walk.end()
+    why = missing()
+    if why:
+        print(f"skipped: {why}", flush=True)
+        return SKIPPED
+    return walk.play(ReaderSession(walk.game, walk.shots), (tree_case, menu_case))
 
 
 if __name__ == "__main__":
