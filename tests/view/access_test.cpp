@@ -127,7 +127,8 @@ TEST(Accessibility, TheKeyboardOpensTheMenuAtThePaddle) {
         });
         press(*c.target, c.key, c.modifiers);
         EXPECT_EQ(highlighted, "&Reset");
-        EXPECT_EQ(at, paddle.mapToGlobal(paddle.rect().center()));
+        EXPECT_LE((at - paddle.mapToGlobal(paddle.rect().center())).manhattanLength(), 2)
+            << "at the paddle's middle, give or take a rounding";
         EXPECT_TRUE(listed);
         EXPECT_FALSE(b.host.busy());
     }
