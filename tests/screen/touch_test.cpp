@@ -103,44 +103,47 @@ const Case kCases[] = {
      {"pressed Command1", "pressed none"}},
 };
 
+// The board's router with a finger's gestures in front, drawn at `scale`
+// screen pixels a board pixel.
+struct Fingers {
+    explicit Fingers(double scale) { touch.setScale(scale / 15); }
+    Forms f;
+    Recorder calls;
+    const view::DesignBoxes boxes;
+    view::PointerRouter router{f.board, calls, boxes};
+    view::TouchGestures touch{router, calls};
+};
+
 TEST(Touch, AFingerPlaysWhatTheMousePlays) {
     for (const Case& c : kCases) {
-        Forms f;
-        Recorder calls;
-        const view::DesignBoxes boxes;
-        view::PointerRouter router(f.board, calls, boxes);
-        view::TouchGestures touch(router, calls);
-        touch.setScale(1.0 / 15);
+        Fingers b(1);
         for (const Step& s : c.steps) {
             if (!s.wake)
-                touch.pointer(s.event, s.ms);
-            else if (touch.wakeAt() >= 0 && s.ms >= touch.wakeAt())
-                touch.wake(s.ms);
+                b.touch.pointer(s.event, s.ms);
+            else if (b.touch.wakeAt() >= 0 && s.ms >= b.touch.wakeAt())
+                b.touch.wake(s.ms);
         }
-        EXPECT_EQ(calls.calls, c.calls) << c.what;
+        EXPECT_EQ(b.calls.calls, c.calls) << c.what;
     }
 }
 
 TEST(Touch, TheSlopIsTheScreensAndTheWakeUpOnlyForAFingerStillOnTheSurface) {
-    Forms f;
-    Recorder calls;
-    const view::DesignBoxes boxes;
-    view::PointerRouter router(f.board, calls, boxes);
-    view::TouchGestures touch(router, calls);
     // A board drawn at half size: 10 pixels are 300 twips.
-    touch.setScale(0.5 / 15);
+    Fingers b(0.5);
+    view::TouchGestures& touch = b.touch;
+    const Calls& calls = b.calls.calls;
     EXPECT_LT(touch.wakeAt(), 0);
     touch.pointer(down(kPaddleX, kPaddleY), 1000);
     EXPECT_LT(touch.wakeAt(), 0) << "on the paddle";
     touch.pointer(move(kPaddleX + 250, kPaddleY), 1010);
     touch.pointer(up(kPaddleX + 250, kPaddleY), 1020);
-    EXPECT_EQ(calls.calls, (Calls{"pressed Command1", "pressed none", "click Command1"}));
+    EXPECT_EQ(calls, (Calls{"pressed Command1", "pressed none", "click Command1"}));
     touch.pointer(down(kSurfaceX, kSurfaceY), 2000);
     EXPECT_EQ(touch.wakeAt(), 2000 + view::kLongPressMs);
     touch.wake(2100);  // early: nothing
     touch.pointer(move(kSurfaceX + 400, kSurfaceY), 2200);
     EXPECT_LT(touch.wakeAt(), 0) << "steering";
-    EXPECT_EQ(calls.calls.back(), "move 1 0 3400 4500");
+    EXPECT_EQ(calls.back(), "move 1 0 3400 4500");
 }
 
 // The keyboard's menu comes where the player looks.

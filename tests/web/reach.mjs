@@ -9,7 +9,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
-import { serve, launch } from "./lib.mjs";
+import { serve, launch, until } from "./lib.mjs";
 
 const [pageDir, shots] = process.argv.slice(2);
 if (!pageDir || !shots) {
@@ -33,21 +33,6 @@ after(async () => {
     if (browser) await browser.close();
     if (server) server.close();
 });
-
-// Polls `check` until it gives something true; a throw (a page loading) is a not yet.
-async function until(what, check, timeoutMs = 5000) {
-    const end = Date.now() + timeoutMs;
-    let last = null;
-    for (;;) {
-        const v = await check().catch((e) => {
-            last = e;
-            return false;
-        });
-        if (v) return v;
-        if (Date.now() > end) throw new Error(`timed out waiting for ${what}${last ? ` (${last.message})` : ""}`);
-        await new Promise((r) => setTimeout(r, 25));
-    }
-}
 
 // A game in a fresh page of its own; `run` gets it, and a failure keeps its screen.
 async function play(name, options, run) {
