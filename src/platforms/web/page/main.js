@@ -2,13 +2,16 @@
 // the C++ with src/platforms/web) and wires the page's parts to it. The module
 // calls the `page` object below (its bridge: src/platforms/web/bridge.cpp)
 // and hears the page's events through its exports.
-import { Canvases, picture } from "./canvas.js";
+import { Canvases } from "./canvas.js";
+import { picture } from "./paint.js";
 import { Input } from "./input.js";
 import { Dialogs } from "./dialogs.js";
 import { Menu } from "./menu.js";
 import { Bell } from "./bell.js";
 import { Access } from "./access.js";
 
+// Fetched at once, beside the faces and pictures below.
+const factory = location.protocol === "file:" ? null : import("./tamborel.js");
 let module = null;
 let ended = false;
 let started = false;
@@ -120,9 +123,12 @@ document.getElementById("again").addEventListener("click", () => location.reload
 
 // The forms' faces and pictures are fetched at once, while the module
 // loads, rather than when the forms first ask for them; the dialogs' face
-// comes after the first frame.
+// comes after the first frame. The game starts once the faces are in (or
+// failed), so that its first measurements are in them.
+const dialogFace = "DejaVu Sans";
+const faces = [];
 for (const face of document.fonts) {
-    if (face.family.replace(/"/g, "") !== "DejaVu Sans") face.load().catch(() => {});
+    if (face.family.replace(/"/g, "") !== dialogFace) faces.push(face.load().catch(() => {}));
 }
 picture("assets/logo.png");
 picture("assets/background.png");
@@ -132,22 +138,26 @@ if (location.protocol === "file:") {
 } else {
     let createTamborel = null;
     try {
-        ({ default: createTamborel } = await import("./tamborel.js"));
+        ({ default: createTamborel } = await factory);
     } catch (e) {
         notStarted("its module, tamborel.js, did not load");
     }
+    let running = false;
+    const config = { page, noExitRuntime: true, noInitialRun: true, onAbort: notStarted };
+    module = config;
+    input = new Input(config, () => dialogs.open || menu.open, () => bell.wake());
+    access = new Access(config);
+    window.addEventListener("resize", viewportChanged);
+    watchRatio();
+    // What was measured in a fallback face is measured again once the face
+    // is in; the dialogs' face is no form's.
+    document.fonts.addEventListener("loadingdone", (e) => {
+        if (running && !ended && e.fontfaces.some((f) => f.family.replace(/"/g, "") !== dialogFace)) module._tamborel_faces();
+    });
     if (createTamborel) {
-        let running = false;
-        const config = { page, noExitRuntime: true, onAbort: notStarted, onRuntimeInitialized: () => { running = true; } };
-        module = config;
-        input = new Input(config, () => dialogs.open || menu.open, () => bell.wake());
-        access = new Access(config);
-        window.addEventListener("resize", viewportChanged);
-        watchRatio();
-        // What was measured in a fallback face is measured again once the face is in.
-        document.fonts.addEventListener("loadingdone", () => {
-            if (running && !ended) module._tamborel_faces();
-        });
-        createTamborel(config).catch((e) => notStarted(e && e.message ? e.message : String(e)));
+        Promise.all([createTamborel(config), ...faces]).then(() => {
+            running = true;
+            config.callMain([]);
+        }).catch((e) => notStarted(e && e.message ? e.message : String(e)));
     }
 }
