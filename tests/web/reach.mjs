@@ -5,11 +5,11 @@
 //
 // Usage: node reach.mjs PAGE SHOTS   (PAGE: the built page, build/web; SHOTS:
 // a folder for what a failing check saw)
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
-import { serve, launch, until } from "./lib.mjs";
+import { servedPage, until } from "./lib.mjs";
 
 const [pageDir, shots] = process.argv.slice(2);
 if (!pageDir || !shots) {
@@ -24,27 +24,19 @@ const PADDLE = { left: 6120, top: 9720, width: 1815, height: 240 };
 const FRAME_BARE = { x: 1120, y: 3250 };  // the splash frame's own surface
 const SURFACE = { x: 7000, y: 5000 };      // the board's, between the bricks and the paddle
 
-let server, browser;
-before(async () => {
-    server = await serve(pageDir);
-    browser = await launch();
-});
-after(async () => {
-    if (browser) await browser.close();
-    if (server) server.close();
-});
+const run = servedPage(pageDir);
 
-// A game in a fresh page of its own; `run` gets it, and a failure keeps its screen.
-async function play(name, options, run) {
-    const context = await browser.newContext(options);
+// A game in a fresh page of its own; `body` gets it, and a failure keeps its screen.
+async function play(name, options, body) {
+    const context = await run.browser.newContext(options);
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push(e.message));
     const game = { page, cdp: await context.newCDPSession(page) };
     try {
-        await page.goto(server.url);
+        await page.goto(run.server.url);
         await until("the splash", async () => (await form(page, "splash"))?.shown);
-        await run(game);
+        await body(game);
         assert.deepEqual(errors, [], "the page raised nothing");
     } catch (e) {
         await page.screenshot({ path: path.join(shots, `failed-${name}.png`) }).catch(() => {});
