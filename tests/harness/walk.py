@@ -54,6 +54,20 @@ class Walk:
             print(f"     screen left in {path}", flush=True)
         print(f"     logs of the X server and the game in {self.shots}", flush=True)
 
+    def play(self, s, cases):
+        """Brings session s up, runs each case on it in turn, takes it down:
+        the walk's status."""
+        try:
+            s.up()
+            print(f"Xvfb on :{s.display}", flush=True)
+            for run in cases:
+                self.case(s, run)
+        except Exception as e:  # noqa: BLE001 -- no X server: the walk's own failure
+            self.report(s, "x-server", f"{type(e).__name__}: {e}", None)
+        finally:
+            s.down()
+        return self.end()
+
     def end(self):
         """Status 0 if every case passed; a walk that passed keeps no logs."""
         if self.failures:

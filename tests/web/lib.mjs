@@ -1,6 +1,7 @@
 // What the browser walk and the figures share: the page's server and a
 // headless chromium driven by playwright-core, both ended with the run.
 import { spawn } from "node:child_process";
+import { before, after } from "node:test";
 import { createInterface } from "node:readline";
 import { existsSync } from "node:fs";
 import path from "node:path";
@@ -75,4 +76,19 @@ export async function until(what, check, timeoutMs = 5000) {
         if (Date.now() > end) throw new Error(`timed out waiting for ${what}${last ? ` (last: ${last.message})` : ""}`);
         await new Promise((r) => setTimeout(r, 25));
     }
+}
+
+// The page's server and a browser for the tests of one file, up before the
+// first and down after the last: `run.server.url`, `run.browser`.
+export function servedPage(folder) {
+    const run = {};
+    before(async () => {
+        run.server = await serve(folder);
+        run.browser = await launch();
+    });
+    after(async () => {
+        if (run.browser) await run.browser.close();
+        if (run.server) run.server.close();
+    });
+    return run;
 }

@@ -163,17 +163,7 @@ def third_run(s):
 
 def main():
     walk = Walk(__doc__)
-    s = XSession(walk.game, walk.shots)
-    try:
-        s.up()
-        print(f"Xvfb on :{s.display}", flush=True)
-        for run in (first_run, second_run, third_run):
-            walk.case(s, run)
-    except Exception as e:  # noqa: BLE001 -- no X server: the walk's own failure
-        walk.report(s, "x-server", f"{type(e).__name__}: {e}", None)
-    finally:
-        s.down()
-    return walk.end()
+    return walk.play(XSession(walk.game, walk.shots), (first_run, second_run, third_run))
 
 
 if __name__ == "__main__":

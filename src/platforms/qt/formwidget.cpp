@@ -1,6 +1,8 @@
 #include "formwidget.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -11,6 +13,7 @@
 #include "host/host.h"
 #include "pointerinput.h"
 #include "text.h"
+#include "view/menukey.h"
 #include "view/repaint.h"
 
 namespace host::qt {
@@ -36,6 +39,7 @@ FormWidget::FormWidget(Form& form, Host& host, const Layout& layout)
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     createChildren();
+    m_names.emplace(*this);
     m_fit.open();
     form.setView(this);
 }
@@ -101,6 +105,7 @@ void FormWidget::controlChanging(Control& control, Prop prop) {
 }
 
 void FormWidget::controlChanged(Control& control, Prop prop) {
+    m_names->changed(control, prop);
     if (control.paintedByForm()) {
         repaintArea(control, prop);
         return;
@@ -226,6 +231,36 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* event) {
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (!menuKey) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    menuFromKeyboard(event->modifiers());
+}
+
+void FormWidget::contextMenuEvent(QContextMenuEvent* event) {
+    // A mouse's comes as its button's release instead.
+    if (event->reason() != QContextMenuEvent::Keyboard) return;
+    event->accept();
+    menuFromKeyboard(event->modifiers());
+}
+
+// The menu comes where the view layer says, and the form hears a
+// right-button release there.
+void FormWidget::menuFromKeyboard(Qt::KeyboardModifiers modifiers) {
+    const QPointF mouse = QPointF(mapFromGlobal(QCursor::pos()) - m_client.origin());
+    const view::PointF pointer{m_twips.toTwips(mouse.x()), m_twips.toTwips(mouse.y())};
+    const view::PointF at = view::menuKeyPoint(m_form, m_boxes, controlOf(focusWidget()), &pointer);
+    m_keyboardMenuAt =
+        mapToGlobal((m_twips.toPixels(at.x, at.y) + QPointF(m_client.origin())).toPoint());
+    m_calls.mouseUp(view::kRightButton, shiftMask(modifiers), at.x, at.y);
+    m_keyboardMenuAt.reset();
 }
 
 void FormWidget::closeEvent(QCloseEvent* event) {

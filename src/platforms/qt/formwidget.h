@@ -3,9 +3,11 @@
 #include <QMargins>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "accessibility.h"
 #include "clientframe.h"
 #include "formsurface.h"
 #include "host/form.h"
@@ -50,6 +52,9 @@ public:
     QRect clientRect() const {
         return QRect(m_client.origin(), size().shrunkBy(m_client.margins()));
     }
+    // Where the menu the keyboard asked for opens, in global pixels, while
+    // the form's handler of it runs; none for a right click's.
+    std::optional<QPoint> keyboardMenuAt() const { return m_keyboardMenuAt; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,6 +64,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // The children's pointer events and Space, for the router.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -73,6 +80,7 @@ private:
     ControlWidget* childFor(const Control& control) const;
     Control* controlOf(const QObject* widget) const;
     void repaintArea(const Control& control, Prop prop);
+    void menuFromKeyboard(Qt::KeyboardModifiers modifiers);
     // `inWindow`: the event's position in this window's logical pixels.
     void route(const QMouseEvent& event, QPointF inWindow);
 
@@ -107,6 +115,8 @@ private:
     view::PointerRouter m_router;
     WindowFit m_fit;
     bool m_shownOnce = false;  // the first show gives the keyboard focus
+    std::optional<AccessibleNames> m_names;
+    std::optional<QPoint> m_keyboardMenuAt;
 };
 
 }  // namespace host::qt

@@ -48,6 +48,11 @@ int Modality::exec(QDialog& dialog) {
     // Returns at once once the program has ended: the dialog then goes unanswered.
     loop.exec(QEventLoop::DialogExec);
     dialog.hide();
+    // The keyboard goes back to the window the dialog stood over, and with
+    // it the screen reader: with no window manager, or one that leaves it,
+    // it would go nowhere.
+    if (QWidget* over = dialog.parentWidget(); over && over->window()->isVisible())
+        over->window()->activateWindow();
     return dialog.result();
 }
 

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "accessibility.h"
 #include "dialogboxes.h"
 #include "formwidget.h"
 #include "host/host.h"
@@ -21,7 +22,9 @@ QtPlatform::QtPlatform(const Identity& identity, const Layout& layout)
               if (window == w.get() || window == static_cast<QObject*>(w->windowHandle()))
                   return true;
           return false;
-      }) {}
+      }) {
+    installAccessibility();
+}
 
 QtPlatform::~QtPlatform() = default;
 
@@ -66,7 +69,9 @@ void QtPlatform::beep() {
 }
 
 MenuEntry* QtPlatform::popup(Menu& menu) {
-    return popupMenu(m_modality, dialogParent(), menu);
+    QWidget* parent = dialogParent();
+    const auto* form = qobject_cast<FormWidget*>(parent);
+    return popupMenu(m_modality, parent, menu, form ? form->keyboardMenuAt() : std::nullopt);
 }
 
 void QtPlatform::closeModal() {

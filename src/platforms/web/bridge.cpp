@@ -59,6 +59,14 @@ void Bridge::showForm(int id, bool shown) const {
     m_page.call<void>("showForm", id, shown);
 }
 
+void Bridge::describe(int id, const val& desc) const {
+    m_page.call<void>("describe", id, desc);
+}
+
+void Bridge::touchWakeAfter(int id, double delayMs) const {
+    m_page.call<void>("touchWakeAfter", id, delayMs);
+}
+
 void Bridge::beep() const {
     m_page.call<void>("beep");
 }
@@ -74,10 +82,17 @@ std::optional<std::string> Bridge::inputBox(const std::string& prompt, const std
     return answer.as<std::string>();
 }
 
-int Bridge::popup(const std::vector<std::string>& captions) const {
+int Bridge::popup(const std::vector<std::string>& captions,
+                  const std::optional<PagePoint>& keyboardAt) const {
     val list = val::array();
     for (const std::string& c : captions) list.call<void>("push", c);
-    const val chosen = m_page.call<val>("popup", list).await();
+    val at = val::null();
+    if (keyboardAt) {
+        at = val::object();
+        at.set("x", keyboardAt->x);
+        at.set("y", keyboardAt->y);
+    }
+    const val chosen = m_page.call<val>("popup", list, at).await();
     return chosen.isNumber() ? chosen.as<int>() : -1;
 }
 
@@ -136,6 +151,19 @@ EMSCRIPTEN_KEEPALIVE void tamborel_viewport(double width, double height, double 
 
 EMSCRIPTEN_KEEPALIVE void tamborel_faces() {
     if (host::web::listener) host::web::listener->facesChanged();
+}
+
+EMSCRIPTEN_KEEPALIVE void tamborel_touch_due(int formId) {
+    if (host::web::listener) host::web::listener->touchDue(formId);
+}
+
+// `shift`: the game's shift mask of the key's modifiers.
+EMSCRIPTEN_KEEPALIVE void tamborel_menu_key(int shift) {
+    if (host::web::listener) host::web::listener->menuKey(shift);
+}
+
+EMSCRIPTEN_KEEPALIVE void tamborel_press(int formId, int index) {
+    if (host::web::listener) host::web::listener->press(formId, index);
 }
 
 }  // extern "C"

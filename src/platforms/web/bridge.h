@@ -24,6 +24,12 @@ public:
     virtual void viewportChanged(const Viewport& viewport) = 0;
     // A face finished loading: what was measured in a fallback is measured again.
     virtual void facesChanged() = 0;
+    // The timeout a form's touch asked for (touchWakeAfter) fired.
+    virtual void touchDue(int formId) = 0;
+    // The Menu key or Shift+F10, anywhere on the page but a dialog or the menu.
+    virtual void menuKey(int shift) = 0;
+    // A screen reader pressed the button at `index` of form `formId` (PageAccess).
+    virtual void press(int formId, int index) = 0;
 
 protected:
     ~PageEvents() = default;
@@ -33,6 +39,10 @@ protected:
 // "left": its advance and how far its ink reaches left and right of its origin.
 struct MeasuredLine {
     double advance = 0, left = 0, right = 0;
+};
+// A point of the page, in its CSS pixels.
+struct PagePoint {
+    double x = 0, y = 0;
 };
 struct LineMetrics {
     double ascent = 0, descent = 0;
@@ -66,6 +76,11 @@ public:
     void setItem(int id, int index, const emscripten::val& item) const;
     void repaint(int id, int left, int top, int width, int height) const;
     void showForm(int id, bool shown) const;
+    // What assistive technology is told of form `id` (PageAccess).
+    void describe(int id, const emscripten::val& desc) const;
+    // One timeout a form: the page's next touchDue for it, after `delayMs`;
+    // a negative delay cancels it.
+    void touchWakeAfter(int id, double delayMs) const;
 
     void beep() const;
     // The modal ones return when the player answers: the handler that
@@ -75,8 +90,10 @@ public:
     // The edited text, or nothing for Cancel.
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultText) const;
-    // The index of the entry chosen, or -1.
-    int popup(const std::vector<std::string>& captions) const;
+    // The index of the entry chosen, or -1. At the pointer, or where the
+    // keyboard asked for it (`keyboardAt`), its first entry highlighted.
+    int popup(const std::vector<std::string>& captions,
+              const std::optional<PagePoint>& keyboardAt) const;
     void closeModal() const;
     void end(int status, const std::string& message) const;
 

@@ -21,11 +21,11 @@ InputResult PageDialogs::inputBox(std::string_view prompt, std::string_view titl
     return {true, std::move(*answer)};
 }
 
-MenuEntry* PageDialogs::popup(Menu& menu) {
+MenuEntry* PageDialogs::popup(Menu& menu, const std::optional<PagePoint>& keyboardAt) {
     std::vector<std::string> captions;
     captions.reserve(menu.entries.size());
     for (const MenuEntry* e : menu.entries) captions.push_back(e->Caption);
-    const int chosen = m_bridge.popup(captions);
+    const int chosen = m_bridge.popup(captions, keyboardAt);
     if (chosen < 0 || chosen >= static_cast<int>(menu.entries.size())) return nullptr;
     return menu.entries[static_cast<std::size_t>(chosen)];
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include "bridge.h"
 #include "host/dialogs.h"
 
 namespace host::web {
-
-class Bridge;
 
 // The message box, the prompt and the popup menu in the page (page/dialogs.js
 // and page/menu.js), over the board: the handler that opens one waits for the
@@ -20,7 +20,8 @@ public:
     void msgBox(std::string_view text, MsgIcon icon, std::string_view title);
     InputResult inputBox(std::string_view prompt, std::string_view title,
                          std::string_view defaultText);
-    MenuEntry* popup(Menu& menu);
+    // At the pointer, or where the keyboard asked for it.
+    MenuEntry* popup(Menu& menu, const std::optional<PagePoint>& keyboardAt);
     void closeModal();
 
 private:

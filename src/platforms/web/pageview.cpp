@@ -9,11 +9,15 @@
 #include "host/controls.h"
 #include "host/form.h"
 #include "host/host.h"
+#include "pageaccess.h"
 #include "pageitems.h"
 #include "view/boxes.h"
 #include "view/labelbox.h"
+#include "view/lines.h"
+#include "view/menukey.h"
 #include "view/repaint.h"
 #include "view/router.h"
+#include "view/touch.h"
 #include "view/twips.h"
 
 namespace host::web {
@@ -35,7 +39,9 @@ public:
           m_measure(measure),
           m_raised(raised),
           m_fitClient(view::fitClient(form, layout)),
-          m_router(form, *this, *this) {
+          m_router(form, *this, *this),
+          m_touch(m_router, *this),
+          m_access(id, form, bridge, [this](const Control& c) { return indexOf(c); }) {
         for (Control* c : form.controls())
             if (c->paintedByForm()) m_order.push_back(c);
         for (Control* c : form.controls())
@@ -48,6 +54,7 @@ public:
         desc.set("back", cssColor(form.BackColor));
         desc.set("picture", pageAddress(form.Picture));
         m_bridge.attachForm(m_id, desc);
+        m_access.send();
         layOutLabels();
         form.setView(this);
     }
@@ -63,6 +70,7 @@ public:
         if (view::repaints(c, prop)) repaint(view::repaintArea(c, *this));
     }
     void controlChanged(Control& c, Prop prop) override {
+        m_access.changed(c, prop);
         if (!view::repaints(c, prop)) return;
         const int k = indexOf(c);
         if (k < 0) return;
@@ -95,11 +103,15 @@ public:
         at.px = std::max(1.0, pageRound(at.ratio));
         at.width = static_cast<int>(pageRound(cssW * at.ratio));
         at.height = static_cast<int>(pageRound(cssH * at.ratio));
+        m_cssLeft = pageRound((v.width - cssW) / 2);
+        m_cssTop = pageRound((v.height - cssH) / 2);
+        m_cssPerTwip = cssW / m_form.ClientWidth;
+        m_touch.setScale(m_cssPerTwip);
         val place = val::object();
         place.set("cssWidth", cssW);
         place.set("cssHeight", cssH);
-        place.set("left", pageRound((v.width - cssW) / 2));
-        place.set("top", pageRound((v.height - cssH) / 2));
+        place.set("left", m_cssLeft);
+        place.set("top", m_cssTop);
         place.set("width", at.width);
         place.set("height", at.height);
         place.set("pictureScale", kTwipsPerPixel * at.k);
@@ -127,22 +139,56 @@ public:
     }
 
     void pointer(const DomPointer& e) {
-        m_router.pointer(toPointerEvent(e, m_form.ClientWidth, m_form.ClientHeight));
+        const view::PointerEvent p = toPointerEvent(e, m_form.ClientWidth, m_form.ClientHeight);
+        m_pointer = view::PointF{p.x, p.y};
+        m_touch.pointer(p, m_bridge.nowMs());
+        armTouch();
+    }
+
+    // The long press's time came.
+    void touchDue() {
+        m_touchWake = -1;
+        m_touch.wake(m_bridge.nowMs());
+        armTouch();
     }
 
     // Space on the form in front: its first push button that shows has the focus.
     void space(bool down, bool repeat) {
-        Control* focus = nullptr;
-        for (Control* c : m_form.controls()) {
-            if (c->kind() == Kind::CommandButton && c->shown()) {
-                focus = c;
-                break;
-            }
-        }
-        m_router.key(down ? view::KeyAction::Down : view::KeyAction::Up, repeat, focus);
+        m_router.key(down ? view::KeyAction::Down : view::KeyAction::Up, repeat, focus());
+    }
+
+    // Where the keyboard's menu comes on the page, and what the form hears.
+    void menuKey(int shift, std::optional<PagePoint>& at) {
+        const view::PointF p =
+            view::menuKeyPoint(m_form, *this, focus(), m_pointer ? &*m_pointer : nullptr);
+        at = PagePoint{m_cssLeft + p.x * m_cssPerTwip, m_cssTop + p.y * m_cssPerTwip};
+        mouseUp(view::kRightButton, shift, p.x, p.y);
+        at.reset();
+    }
+
+    // A screen reader's press: the control's click, as the pointer's would be.
+    void press(int index) {
+        if (index < 0 || index >= static_cast<int>(m_order.size())) return;
+        Control& c = *m_order[static_cast<std::size_t>(index)];
+        if (c.shown()) click(c);
     }
 
 private:
+    // The control Space and the keyboard's menu go to: the first push button that shows.
+    Control* focus() const {
+        for (Control* c : m_form.controls())
+            if (c->kind() == Kind::CommandButton && c->shown()) return c;
+        return nullptr;
+    }
+
+    // One timeout a form, for the long press the touch waits on.
+    void armTouch() {
+        const double at = m_touch.wakeAt();
+        if (at == m_touchWake) return;
+        m_touchWake = at;
+        m_bridge.touchWakeAfter(m_id, at < 0 ? -1 : std::max(0.0, at - m_bridge.nowMs()));
+    }
+
     // Where each control lies in the client: a label as its layout put it.
     RectF boxOf(const Control& c) const override {
         const int k = c.kind() == Kind::Label ? indexOf(c) : -1;
@@ -202,6 +248,11 @@ private:
     long long m_raisedAt = 0;
     view::TwipsSize m_fitClient;
     view::PointerRouter m_router;
+    view::TouchGestures m_touch;
+    PageAccess m_access;
+    double m_touchWake = -1;
+    std::optional<view::PointF> m_pointer;  // the pointer's last place, in twips
+    double m_cssLeft = 0, m_cssTop = 0, m_cssPerTwip = 1.0 / kTwipsPerPixel;
     bool m_shown = false;
     CanvasScale m_at;
     std::vector<Control*> m_order;            // the controls that show, in paint order
@@ -237,6 +288,20 @@ void PageView::pointer(int formId, const DomPointer& event) {
 
 void PageView::space(bool down, bool repeat) {
     if (FormCanvas* f = front()) f->space(down, repeat);
+}
+
+void PageView::touchDue(int formId) {
+    if (formId < 0 || formId >= static_cast<int>(m_canvases.size())) return;
+    m_canvases[static_cast<std::size_t>(formId)]->touchDue();
+}
+
+void PageView::menuKey(int shift) {
+    if (FormCanvas* f = front()) f->menuKey(shift, m_keyboardMenuAt);
+}
+
+void PageView::press(int formId, int index) {
+    if (formId < 0 || formId >= static_cast<int>(m_canvases.size())) return;
+    m_canvases[static_cast<std::size_t>(formId)]->press(index);
 }
 
 void PageView::viewportChanged(const Viewport& viewport) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "bridge.h"
 #include "host/view.h"
 #include "pageinput.h"
 #include "pagemeasure.h"
@@ -14,7 +17,6 @@ class Host;
 
 namespace host::web {
 
-class Bridge;
 class FormCanvas;
 
 // The forms on the page: a canvas each (page/canvas.js), fitted to the
@@ -40,6 +42,15 @@ public:
     void space(bool down, bool repeat);
     void viewportChanged(const Viewport& viewport);
     void facesChanged();
+    void touchDue(int formId);
+    // The Menu key or Shift+F10: the form in front hears a right-button
+    // release where the view layer puts it, and its menu opens there.
+    void menuKey(int shift);
+    // A screen reader's press of a form's button (page/access.js).
+    void press(int formId, int index);
+    // Where the menu the keyboard asked for opens, while the form's handler
+    // of it runs; none for a pointer's.
+    std::optional<PagePoint> keyboardMenuAt() const { return m_keyboardMenuAt; }
     // Sends the page what changed since the last call: WebProgram after each
     // of the page's events, WebPlatform before a dialog opens.
     void flush();
@@ -54,6 +65,7 @@ private:
     Viewport m_viewport;
     std::vector<std::unique_ptr<FormCanvas>> m_canvases;
     long long m_raised = 0;  // how many times a form was brought to the front
+    std::optional<PagePoint> m_keyboardMenuAt;
 };
 
 }  // namespace host::web

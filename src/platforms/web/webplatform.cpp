@@ -26,7 +26,7 @@ InputResult WebPlatform::inputBox(std::string_view prompt, std::string_view titl
 
 MenuEntry* WebPlatform::popup(Menu& menu) {
     m_view.flush();
-    return m_dialogs.popup(menu);
+    return m_dialogs.popup(menu, m_view.keyboardMenuAt());
 }
 
 void WebPlatform::beep() {

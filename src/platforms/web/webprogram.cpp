@@ -38,4 +38,19 @@ void WebProgram::facesChanged() {
     m_platform.view().flush();
 }
 
+void WebProgram::touchDue(int formId) {
+    m_platform.view().touchDue(formId);
+    m_platform.view().flush();
+}
+
+void WebProgram::menuKey(int shift) {
+    m_platform.view().menuKey(shift);
+    m_platform.view().flush();
+}
+
+void WebProgram::press(int formId, int index) {
+    m_platform.view().press(formId, index);
+    m_platform.view().flush();
+}
+
 }  // namespace host::web

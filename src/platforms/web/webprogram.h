@@ -28,6 +28,9 @@ private:
     void space(bool down, bool repeat) override;
     void viewportChanged(const Viewport& viewport) override;
     void facesChanged() override;
+    void touchDue(int formId) override;
+    void menuKey(int shift) override;
+    void press(int formId, int index) override;
 
     Bridge m_bridge;
     PageClock m_clock;

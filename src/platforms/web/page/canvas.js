@@ -18,8 +18,6 @@ export class Canvases {
     attach(id, desc) {
         const canvas = document.createElement("canvas");
         canvas.className = "form" + (desc.titleCard ? " dialogframe" : "");
-        canvas.setAttribute("role", "img");
-        canvas.setAttribute("aria-label", desc.caption || "Tamborel, title card");
         canvas.dataset.caption = desc.caption;
         const form = { id, desc, canvas, ctx: canvas.getContext("2d"), items: [], dirty: [], shown: false };
         this.forms[id] = form;

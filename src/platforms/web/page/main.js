@@ -8,6 +8,7 @@ import { Input } from "./input.js";
 import { Dialogs } from "./dialogs.js";
 import { Menu } from "./menu.js";
 import { Bell } from "./bell.js";
+import { Access } from "./access.js";
 
 // Fetched at once, beside the faces and pictures below.
 const factory = location.protocol === "file:" ? null : import("./tamborel.js");
@@ -25,6 +26,14 @@ const canvases = new Canvases(() => {
     for (const face of document.fonts) face.load().catch(() => {});
 });
 let input = null;
+let access = null;
+
+// The keyboard back on the form in front, once a dialog or the menu is done.
+function refocus(answer) {
+    const front = canvases.front();
+    if (front && !ended) access.focus(front.id);
+    return answer;
+}
 
 function stopWaking() {
     if (wakeTimer !== null) clearTimeout(wakeTimer);
@@ -41,6 +50,7 @@ function end(message) {
     dialogs.close();
     menu.close();
     canvases.removeAll();
+    if (access) access.forget();
     document.getElementById("ended-text").textContent = (message ? message + "\n\n" : "") + "The game has ended.";
     document.getElementById("ended").style.display = "flex";
     document.getElementById("again").focus();
@@ -68,17 +78,24 @@ const page = {
     lineMetrics: (font) => canvases.lineMetrics(font),
     attachForm(id, form) {
         started = true;
-        input.listen(id, canvases.attach(id, form));
+        const canvas = canvases.attach(id, form);
+        input.listen(id, canvas);
+        access.attach(id, canvas);
         picture(form.picture);
     },
     placeForm: (id, place) => canvases.place(id, place),
     setItem: (id, index, item) => canvases.setItem(id, index, item),
     repaint: (id, left, top, width, height) => canvases.repaint(id, left, top, width, height),
-    showForm: (id, shown) => canvases.show(id, shown),
+    showForm(id, shown) {
+        canvases.show(id, shown);
+        if (shown && !dialogs.open && !menu.open) access.focus(id);
+    },
+    describe: (id, desc) => access.describe(id, desc),
+    touchWakeAfter: (id, delayMs) => input.wakeTouch(id, delayMs),
     beep: () => bell.ring(),
-    msgBox: (text, error, title) => dialogs.message(text, error, title),
-    inputBox: (prompt, title, defaultText) => dialogs.prompt(prompt, title, defaultText),
-    popup: (captions) => menu.show(captions, input.last),
+    msgBox: (text, error, title) => dialogs.message(text, error, title).then(refocus),
+    inputBox: (prompt, title, defaultText) => dialogs.prompt(prompt, title, defaultText).then(refocus),
+    popup: (captions, at) => menu.show(captions, at ?? input.last, at !== null).then(refocus),
     closeModal() {
         dialogs.close();
         menu.close();
@@ -129,6 +146,7 @@ if (location.protocol === "file:") {
     const config = { page, noExitRuntime: true, noInitialRun: true, onAbort: notStarted };
     module = config;
     input = new Input(config, () => dialogs.open || menu.open, () => bell.wake());
+    access = new Access(config);
     window.addEventListener("resize", viewportChanged);
     watchRatio();
     // What was measured in a fallback face is measured again once the face

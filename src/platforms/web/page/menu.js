@@ -1,6 +1,7 @@
 // The popup menu: opened at the pointer over everything, modal; a press
 // outside it closes it choosing nothing. Answers with the index of the entry
-// chosen, or -1.
+// chosen, or -1. The highlighted entry is the menu's active descendant, for a
+// screen reader; opened from the keyboard, the first entry is highlighted.
 
 // "E&xit": the letter after & underlined and the entry's access key; && a plain &.
 function accessKeyed(caption) {
@@ -38,8 +39,9 @@ export class Menu {
         if (this.current) this.current.finish(-1);
     }
 
-    // At `at` ({x, y} in the page's pixels), kept inside the window.
-    show(captions, at) {
+    // At `at` ({x, y} in the page's pixels), kept inside the window; `keyboard`:
+    // opened by the Menu key or Shift+F10.
+    show(captions, at, keyboard = false) {
         return new Promise((resolve) => {
             const backdrop = document.createElement("div");
             backdrop.className = "backdrop";
@@ -51,6 +53,7 @@ export class Menu {
             const items = captions.map((caption, index) => {
                 const { span, key } = accessKeyed(caption);
                 const item = document.createElement("div");
+                item.id = `tamborel-menu-${index}`;
                 item.setAttribute("role", "menuitem");
                 item.append(span);
                 item.addEventListener("pointerenter", () => select(index));
@@ -63,6 +66,8 @@ export class Menu {
             const select = (index) => {
                 current = index;
                 items.forEach((it, i) => it.item.classList.toggle("current", i === index));
+                if (index >= 0) menu.setAttribute("aria-activedescendant", items[index].item.id);
+                else menu.removeAttribute("aria-activedescendant");
             };
             const finish = (index) => {
                 if (this.current !== entry) return;
@@ -95,6 +100,7 @@ export class Menu {
             const w = menu.offsetWidth, h = menu.offsetHeight;
             menu.style.left = Math.max(0, Math.min(innerWidth - w, at.x)) + "px";
             menu.style.top = Math.max(0, Math.min(innerHeight - h, at.y)) + "px";
+            if (keyboard) select(0);
             menu.focus();
         });
     }
