@@ -110,7 +110,11 @@ const Tamborel = (() => {
             if (complete && !firstFrameMarked && forms.some((f) => f.shown)) {
                 firstFrameMarked = true;
                 performance.mark("tamborel-first-frame");
+                // The board's picture and faces, and the dialogs' face, behind
+                // the splash's six seconds: not before, where they would share
+                // a slow link with what the splash needs.
                 for (const face of document.fonts) face.load().catch(() => {});
+                picture(":/assets/background.png");
             }
         });
     }
@@ -721,14 +725,9 @@ const Tamborel = (() => {
 
     document.getElementById("again").addEventListener("click", () => location.reload());
 
-    // The forms' faces and pictures are fetched at once, while the module
-    // loads, rather than when the forms first ask for them; the dialogs' face
-    // comes after.
-    for (const face of document.fonts) {
-        if (face.family.replace(/"/g, "") !== "DejaVu Sans") face.load().then(queueDraw, () => {});
-    }
-    picture(":/assets/logo.png");
-    picture(":/assets/background.png");
+    // The splash's faces and picture are on their way already (index.html
+    // preloads them while the module loads).
+
     // A browser fetches no module for a page opened as a file.
     if (location.protocol === "file:") setTimeout(() => notStarted("the page was opened as a file"), 0);
 
