@@ -18,14 +18,22 @@ try {
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "..", "..");
 
-// The server of `make web-run`, on a port of the system's choosing.
-export async function serve(folder) {
+// The servers started here, never left behind: not by a crash, nor by a
+// test runner's timeout.
+const servers = new Set();
+process.on("exit", () => {
+    for (const child of servers) child.kill();
+});
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) process.on(signal, () => process.exit(128 + 1));
+
+// The server of `make web-run`, on a port of the system's choosing or the one given.
+export async function serve(folder, port = 0) {
     const child = spawn(path.join(root, "scripts", "serve-web"), [folder], {
         stdio: ["ignore", "pipe", "inherit"],
+        env: { ...process.env, PORT: String(port) },
     });
-    // Never left behind: not by a crash, nor by a test runner's timeout.
-    process.on("exit", () => child.kill());
-    for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) process.on(signal, () => process.exit(128 + 1));
+    servers.add(child);
+    child.once("exit", () => servers.delete(child));
     const line = await new Promise((resolve, reject) => {
         const lines = createInterface({ input: child.stdout });
         lines.once("line", resolve);

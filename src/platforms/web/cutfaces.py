@@ -11,7 +11,8 @@ besides its captions: the digits a score shows, "Hg" that the page measures
 a line's height with, and the letters FreeType's autohinter measures to place
 its hinting zones (without them the same letter is hinted to other pixels). A
 face no form draws (the dialogs') is cut to Latin-1. Writes OUT/NAME.woff2
-and OUT/faces.json: for each file, the forms that draw with it.
+and OUT/faces.json: for each file, the forms that draw with it and the
+file it was cut from.
 """
 import json
 import os
@@ -94,7 +95,7 @@ def main():
             run(["pyftsubset", source, *which, "--output-file=" + cut])
             run(["woff2_compress", cut])
             shutil.move(os.path.splitext(cut)[0] + ".woff2", os.path.join(out_dir, name))
-            faces["fonts/" + name] = sorted(forms)
+            faces["fonts/" + name] = {"forms": sorted(forms), "source": source}
     with open(os.path.join(out_dir, "faces.json"), "w", encoding="utf-8") as f:
         json.dump(faces, f, indent=1, sort_keys=True)
         f.write("\n")

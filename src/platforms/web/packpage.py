@@ -75,7 +75,7 @@ def first_form_draws(drawn_path, faces_path, form):
             # ":/assets/logo.png", the game's resource path, is assets/logo.png here.
             if name == form and what == "picture" and rest[0].removeprefix(":/") not in pictures:
                 pictures.append(rest[0].removeprefix(":/"))
-    return sorted(f for f, forms in faces.items() if form in forms), pictures
+    return sorted(f for f, face in faces.items() if form in face["forms"]), pictures
 
 
 def index_page(template, folder, faces, pictures):

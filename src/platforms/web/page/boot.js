@@ -71,7 +71,11 @@
         if (!("PerformanceObserver" in window)) return;
         new PerformanceObserver((list) => {
             for (const entry of list.getEntries()) {
-                if (wanted.has(entry.name)) arrived.add(entry.name);
+                if (!wanted.has(entry.name)) continue;
+                arrived.add(entry.name);
+                // A preload that the server refused fires no error event; its
+                // timing has the status, where the browser tells it.
+                if (entry.responseStatus >= 400 && /\.(wasm|js|css)$/.test(entry.name)) missing(nameOf(entry.name));
             }
             if (arrived.size) show();
         }).observe({ type: "resource", buffered: true });
