@@ -13,17 +13,23 @@ bool visualVisible(const Control& c) {
 bool lineVisible(const Control& c) {
     return static_cast<const Line&>(c).Visible;
 }
+const std::function<void()>* buttonClick(const Control& c) {
+    return &static_cast<const CommandButton&>(c).onClick;
+}
+const std::function<void()>* frameClick(const Control& c) {
+    return &static_cast<const Frame&>(c).onClick;
+}
 
 // In the order of Kind, so that a kind is its row's index.
 constexpr KindInfo kKinds[] = {
-    {Kind::Shape, "shape", Shows::OnForm, visualVisible},
-    {Kind::Line, "line", Shows::OnForm, lineVisible},
-    {Kind::Image, "image", Shows::OwnWindow, visualVisible},
-    {Kind::Label, "label", Shows::OwnWindow, visualVisible},
-    {Kind::CommandButton, "button", Shows::OwnWindow, visualVisible},
-    {Kind::Frame, "frame", Shows::OwnWindow, visualVisible},
-    {Kind::Timer, "timer", Shows::Nowhere, nullptr},
-    {Kind::Menu, "menu", Shows::Nowhere, nullptr},
+    {Kind::Shape, "shape", Shows::OnForm, visualVisible, Clicks::No, nullptr},
+    {Kind::Line, "line", Shows::OnForm, lineVisible, Clicks::No, nullptr},
+    {Kind::Image, "image", Shows::OwnWindow, visualVisible, Clicks::No, nullptr},
+    {Kind::Label, "label", Shows::OwnWindow, visualVisible, Clicks::No, nullptr},
+    {Kind::CommandButton, "button", Shows::OwnWindow, visualVisible, Clicks::AsButton, buttonClick},
+    {Kind::Frame, "frame", Shows::OwnWindow, visualVisible, Clicks::OnRelease, frameClick},
+    {Kind::Timer, "timer", Shows::Nowhere, nullptr, Clicks::No, nullptr},
+    {Kind::Menu, "menu", Shows::Nowhere, nullptr, Clicks::No, nullptr},
 };
 
 constexpr bool inKindOrder() {

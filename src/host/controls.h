@@ -24,6 +24,11 @@ enum class Kind : std::uint8_t { Shape, Line, Image, Label, CommandButton, Frame
 // it never hears of those (labels, buttons, frames, images).
 enum class Shows : std::uint8_t { Nowhere, OnForm, OwnWindow };
 
+// How a kind takes a click of its own: not at all; a left press and release
+// inside it (a frame); or as a push button, which also shows pressed while
+// the button is held over it and takes Space while it has the focus.
+enum class Clicks : std::uint8_t { No, OnRelease, AsButton };
+
 // What each kind is, one row a kind (controls.cpp): the host and every
 // platform's view decide by it, so that a new kind is one more row.
 struct KindInfo {
@@ -33,6 +38,9 @@ struct KindInfo {
     Shows shows;
     // Its Visible property, for the kinds that show.
     bool (*visible)(const Control&);
+    Clicks clicks;
+    // Its click handler, for the kinds that take a click.
+    const std::function<void()>* (*onClick)(const Control&);
 };
 const KindInfo& kindInfo(Kind kind);
 
@@ -76,6 +84,13 @@ public:
     bool takesOwnMouse() const { return shows() == Shows::OwnWindow; }
     // Painted by its form (a windowless shape or line).
     bool paintedByForm() const { return shows() == Shows::OnForm; }
+    Clicks clicks() const { return kindInfo(m_kind).clicks; }
+    // Its click handler, or null where its kind takes none or none is set.
+    const std::function<void()>* clickHandler() const {
+        const KindInfo& info = kindInfo(m_kind);
+        const std::function<void()>* handler = info.onClick ? info.onClick(*this) : nullptr;
+        return handler && *handler ? handler : nullptr;
+    }
     // Its Visible property; false for the kinds that never show.
     bool shown() const {
         const KindInfo& info = kindInfo(m_kind);

@@ -281,7 +281,8 @@ test("after one visit the page plays with no network; a new build is taken at th
 
 test("a file the game cannot start without, missing, is named on the page", async () => {
     for (const [file, words] of [
-        ["game.js", /the page's script, game\.js, did not arrive/],
+        ["main.js", /the page's script, main\.js, did not arrive/],
+        ["canvas.js", /the page's script, canvas\.js, did not arrive/],
         ["tamborel.js", /the game's loader, tamborel\.js, did not arrive/],
         ["tamborel.wasm", /the game itself, tamborel\.wasm, did not arrive/],
         ["style.css", /the page's style sheet, style\.css, did not arrive/],
@@ -342,6 +343,7 @@ test("the splash and the board drawn with the cut faces are the uncut faces' pix
                     await page.goto(server.url);
                     await splashDrawn(page);
                     await page.waitForFunction(() => document.fonts.status === "loaded");
+                    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
                     const splash = await pixelsOf(page, 'canvas[data-caption=""]');
                     await boardDrawn(page);
                     shots.push({ splash, board: await pixelsOf(page, 'canvas[data-caption="Tamborel"]') });

@@ -2,12 +2,9 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionFocusRect>
-
-#include <cmath>
 
 #include "fonts.h"
 #include "host/controls.h"
@@ -16,29 +13,19 @@
 #include "pictures.h"
 #include "text.h"
 #include "twips.h"
+#include "view/labelbox.h"
 
 namespace host::qt {
 
 namespace {
 
-// Keeps the mouse events over the control to itself, away from the form.
-template <class Base>
-class Swallowing : public Base {
-public:
-    using Base::Base;
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
-};
-
-class LabelWidget : public Swallowing<QLabel>, public ControlWidget {
+// A label: its text box, alignment and the fit of its caption are the view
+// layer's (view/labelbox.h); the widget draws them.
+class LabelWidget : public QLabel, public ControlWidget {
     Q_OBJECT
 
 public:
-    LabelWidget(const Label& label, QWidget* parent) : Swallowing<QLabel>(parent), m_label(label) {
+    LabelWidget(const Label& label, QWidget* parent) : QLabel(parent), m_label(label) {
         setTextFormat(Qt::PlainText);
         QPalette pal = palette();
         pal.setColor(QPalette::WindowText, toQColor(label.ForeColor, pal));
@@ -47,16 +34,9 @@ public:
         setAutoFillBackground(!label.Transparent);
         if (label.Border) {
             setFrameStyle(QFrame::Box | QFrame::Plain);
-            setLineWidth(1);
+            setLineWidth(view::kLabelBorderPx);
         }
         setText(displayText(label.Caption.get()));
-        // Text sits at the top, as laid out; a fallback face taller than the
-        // box is centred in it instead of losing its lower half. Judged once,
-        // at the desktop's scale, so that the label looks the same at every scale.
-        const int innerHeight =
-            TwipsScale().toPixelRect(label.bounds()).height() - 2 * frameWidth();
-        const int textHeight = QFontMetrics(resolveFont(label.Font)).height();
-        m_vertical = textHeight > innerHeight ? Qt::AlignVCenter : Qt::AlignTop;
     }
 
     QWidget& widget() override { return *this; }
@@ -71,52 +51,28 @@ public:
     void captionChanged() override { layOut(); }
 
 private:
-    static constexpr int kClearPx = 2;
-
     void layOut() {
         const QString caption = displayText(m_label.Caption.get());
         if (text() != caption) setText(caption);
-        QFont font = resolveFont(m_label.Font, m_scale);
-        // A caption wider than its box, in the face that resolved, is condensed
-        // to fit whole, with a clear column by each side.
-        const int inner = m_box.width() - 2 * frameWidth() - 2 * kClearPx;
-        if (!m_label.AutoSize) font = fitFont(font, caption, inner);
+        const view::LabelLayout layout =
+            view::layOutLabel(m_label, toPixelRect(m_box), m_scale, FontMeasure());
+        const QFont font = toQFont(layout.font);
         if (font != this->font()) setFont(font);
         const Qt::Alignment h = m_label.Alignment == Alignment::Center  ? Qt::AlignHCenter
                                 : m_label.Alignment == Alignment::Right ? Qt::AlignRight
                                                                         : Qt::AlignLeft;
-        if (m_label.AutoSize) {
-            setAlignment(h | Qt::AlignTop);
-            setGeometry(textBox(m_box));
-            return;
-        }
-        setAlignment(h | m_vertical);
-        setGeometry(m_box);
-    }
-
-    // A label sized to its text takes its text's size, anchored by its
-    // alignment: its centre, its right edge or its left edge stay where the
-    // design box has them, and so does its top.
-    QRect textBox(QRect box) const {
-        const int frame = 2 * frameWidth();
-        const int width = static_cast<int>(std::ceil(inkWidth(font(), text()))) + frame;
-        const int height = fontMetrics().size(0, text()).height() + frame;
-        QRect r(box.topLeft(), QSize(width, height));
-        if (m_label.Alignment == Alignment::Center)
-            r.moveLeft(box.left() + (box.width() - width) / 2);
-        else if (m_label.Alignment == Alignment::Right)
-            r.moveRight(box.right());
-        return r;
+        setAlignment(h | (layout.centredVertically ? Qt::AlignVCenter : Qt::AlignTop));
+        setGeometry(toQRect(layout.box));
     }
 
     const Label& m_label;
-    Qt::Alignment m_vertical;
     QRect m_box;
     double m_scale = 1;
 };
 
-// The paddle: a push button with a coloured face, activated by a click or by
-// Space while it has the focus.
+// The paddle: a push button with a coloured face. The form's router takes its
+// pointer and Space and says when it shows pressed; what else activates a
+// push button (an assistive tool's press) clicks it too.
 class ButtonWidget : public QPushButton, public ControlWidget {
     Q_OBJECT
 
@@ -126,7 +82,6 @@ public:
         setText(fromUtf8(button.Caption.get()));
         setFocusPolicy(Qt::StrongFocus);
         setAutoDefault(false);
-        setAttribute(Qt::WA_NoMousePropagation);
         m_face = toQColor(button.BackColor, palette());
         connect(this, &QPushButton::clicked, this, [&host, &button] {
             if (button.onClick) host.dispatch(button.onClick);
@@ -146,6 +101,7 @@ public:
     }
 
     void captionChanged() override { setText(fromUtf8(m_button.Caption.get())); }
+    void setPressed(bool pressed) override { setDown(pressed); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -178,49 +134,27 @@ private:
     double m_scale = 0;  // none yet: the first place sets the font
 };
 
-// A frame: its own surface takes a click (press and release on it).
+// A frame: its own surface takes a click, as the form's router tells.
 class FrameWidget : public QFrame, public ControlWidget {
     Q_OBJECT
 
 public:
-    FrameWidget(Frame& frame, Host& host, QWidget* parent)
-        : QFrame(parent), m_frame(frame), m_host(host) {
+    explicit FrameWidget(QWidget* parent) : QFrame(parent) {
         setFrameStyle(QFrame::Box | QFrame::Sunken);
-        setAttribute(Qt::WA_NoMousePropagation);
     }
 
     QWidget& widget() override { return *this; }
     void place(QRect box, const TwipsScale&) override { setGeometry(box); }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override {
-        m_pressed = e->button() == Qt::LeftButton;
-        e->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        e->accept();
-        const bool click =
-            m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-        m_pressed = false;
-        if (click && m_frame.onClick) m_host.dispatch(m_frame.onClick);
-    }
-
-private:
-    Frame& m_frame;
-    Host& m_host;
-    bool m_pressed = false;
 };
 
 // An image takes its clicks for itself (the logo's have no handler), so it is
 // a widget over the frame that holds it, not painted by the form.
-class ImageWidget : public Swallowing<QWidget>, public ControlWidget {
+class ImageWidget : public QWidget, public ControlWidget {
     Q_OBJECT
 
 public:
     ImageWidget(const Image& image, QWidget* parent)
-        : Swallowing<QWidget>(parent),
-          m_image(image),
-          m_pixmap(takePicture(fromUtf8(image.Picture))) {}
+        : QWidget(parent), m_image(image), m_pixmap(takePicture(fromUtf8(image.Picture))) {}
 
     QWidget& widget() override { return *this; }
     void place(QRect box, const TwipsScale&) override { setGeometry(box); }
@@ -251,7 +185,7 @@ ControlWidget* makeControlWidget(Control& c, Host& host, QWidget* parent) {
         case Kind::CommandButton:
             return new ButtonWidget(static_cast<CommandButton&>(c), host, parent);
         case Kind::Frame:
-            return new FrameWidget(static_cast<Frame&>(c), host, parent);
+            return new FrameWidget(parent);
         case Kind::Image:
             return new ImageWidget(static_cast<Image&>(c), parent);
         default:

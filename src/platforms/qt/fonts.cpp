@@ -1,40 +1,19 @@
 #include "fonts.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QSet>
-#include <QStringList>
 
 #include <algorithm>
-#include <cmath>
-#include <map>
-#include <string>
 
 #include "text.h"
+#include "view/faces.h"
+#include "view/twips.h"
 
 namespace host::qt {
 
 namespace {
-// Closest Debian faces to each name the game asks for; the last entry of each
-// list is a face that every install has.
-const std::map<std::string, QStringList>& fallbacks() {
-    static const std::map<std::string, QStringList> lists = {
-        {"MS Sans Serif", {"Liberation Sans", "DejaVu Sans"}},
-        {"Arial", {"Liberation Sans", "DejaVu Sans"}},
-        {"OCR A Extended", {"OCRA", "OCR A", "DejaVu Sans Mono"}},
-        // The regular sketch face, emboldened: its own bold's hatching washes
-        // out in red on the light-blue board.
-        {"Bambi Bold", {"Cabin Sketch", "DejaVu Sans"}},
-        {"AtlandSketches BB", {"Cabin Sketch", "DejaVu Sans"}},
-        {"Blade 2", {"Z003", "URW Chancery L", "DejaVu Serif"}},
-        {"Blackadder ITC", {"Z003", "URW Chancery L", "DejaVu Serif"}},
-        {"Baskerville Old Face", {"Baskervald ADF Std", "C059", "DejaVu Serif"}},
-        {"Bauhaus 93", {"URW Gothic", "DejaVu Sans"}},
-        // "CabinSketch" is the sketch face's true bold.
-        {"Apocalypse Now", {"CabinSketch", "Cabin Sketch", "DejaVu Sans"}},
-    };
-    return lists;
-}
 // The installed families, read once: each hasFamily() call would ask
 // fontconfig to resolve aliases again, which dominates start-up.
 bool installed(const QString& family) {
@@ -54,55 +33,66 @@ bool installed(const QString& family) {
 QString resolvedFamily(const std::string& family) {
     QString name = fromUtf8(family);
     if (installed(name)) return name;
-    const auto it = fallbacks().find(family);
-    if (it != fallbacks().end()) {
-        for (const QString& candidate : it->second)
-            if (installed(candidate)) return candidate;
+    if (const view::Face* face = view::faceNamed(family)) {
+        for (const char* candidate : face->fallbacks) {
+            if (candidate && installed(QString::fromLatin1(candidate)))
+                return QString::fromLatin1(candidate);
+        }
     }
-    return QStringLiteral("DejaVu Sans");
+    return QString::fromLatin1(view::kLastResortFamily);
 }
+
+view::InkExtents extents(const QFontMetricsF& metrics, const QString& line) {
+    const QRectF ink = metrics.tightBoundingRect(line);
+    return {metrics.horizontalAdvance(line), ink.left(), ink.right()};
+}
+
+// Measures every line in one font, whatever the view layer asks.
+class FixedFontMeasure final : public view::TextMeasure {
+public:
+    explicit FixedFontMeasure(const QFont& font) : m_metrics(font) {}
+    view::InkExtents measureLine(const view::FontRequest&, std::string_view line) const override {
+        return extents(m_metrics, fromUtf8(line));
+    }
+    double textHeight(const view::FontRequest&, int lines) const override {
+        return m_metrics.height() * lines;
+    }
+
+private:
+    QFontMetricsF m_metrics;
+};
 }  // namespace
 
 QFont resolveFont(const Font& font, double scale) {
+    return toQFont(view::fontAt(font, scale));
+}
+
+QFont toQFont(const view::FontRequest& request) {
+    const Font& font = *request.font;
     QFont f(resolvedFamily(font.family));
-    // Points at 96 dpi, as the layout's twips assume, whatever the screen says.
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * 96.0 / 72.0 * scale))));
+    f.setPixelSize(request.pixelSize);
     f.setBold(font.bold);
     f.setItalic(font.italic);
+    // Unset unless condensed: a stretch asked for changes which face matches.
+    if (request.stretch != 100) f.setStretch(request.stretch);
     return f;
+}
+
+view::InkExtents FontMeasure::measureLine(const view::FontRequest& font,
+                                          std::string_view line) const {
+    return extents(QFontMetricsF(toQFont(font)), fromUtf8(line));
+}
+
+double FontMeasure::textHeight(const view::FontRequest& font, int lines) const {
+    // As Qt sets that many lines: their height, and the leading between them.
+    QString text(std::max(1, lines) * 2 - 1, QLatin1Char('\n'));
+    for (qsizetype k = 0; k < text.size(); k += 2) text[k] = QLatin1Char('X');
+    return QFontMetrics(toQFont(font)).size(0, text).height();
 }
 
 qreal inkWidth(const QFont& font, const QString& text) {
-    const QFontMetricsF metrics(font);
-    qreal widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (line.isEmpty()) continue;
-        const qreal advance = metrics.horizontalAdvance(line);
-        const QRectF ink = metrics.tightBoundingRect(line);
-        // Centred on its advance, the line needs room for its wider overhang on both sides.
-        widest = std::max({widest, advance, advance - 2 * ink.left(), 2 * ink.right() - advance});
-    }
-    return widest;
-}
-
-QFont fitFont(const QFont& font, const QString& text, qreal width) {
-    qreal needed = inkWidth(font, text);
-    if (needed <= width || needed <= 0) return font;
-    // Condensing keeps the caption's height and weight; below half its width a
-    // face is no longer readable, so past that it shrinks instead.
-    constexpr int kMinStretch = 50;
-    QFont f = font;
-    int stretch = std::clamp(static_cast<int>(std::floor(100 * width / needed)), kMinStretch, 99);
-    for (;; --stretch) {
-        f.setStretch(stretch);
-        needed = inkWidth(f, text);
-        if (needed <= width || stretch == kMinStretch) break;
-    }
-    while (needed > width && f.pixelSize() > 1) {
-        f.setPixelSize(f.pixelSize() - 1);
-        needed = inkWidth(f, text);
-    }
-    return f;
+    const Font unused;
+    return view::inkWidth(FixedFontMeasure(font), view::fontAt(unused, 1), toUtf8(text));
 }
 
 }  // namespace host::qt

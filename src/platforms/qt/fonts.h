@@ -4,22 +4,32 @@
 #include <QString>
 
 #include "host/appearance.h"
+#include "view/measure.h"
 
 namespace host::qt {
 
 // The nearest installed face to a named one, of the same size, weight and
-// slant: the name itself if installed, else the first of its fallbacks. At
-// `scale`, its size is that of a form drawn at that scale. The labels and the
-// paddle call it as they are laid out, and again when their scale changes.
+// slant: the name itself if installed, else the first of its fallbacks in the
+// view layer's face table. At `scale`, its size is that of a form drawn at
+// that scale. The paddle calls it as it is laid out, and again when its scale
+// changes.
 QFont resolveFont(const Font& font, double scale = 1);
+// The font the view layer asks for: resolved, at its pixel size and stretch.
+QFont toQFont(const view::FontRequest& font);
+
+// Text measured as the view layer's label layout and caption fit ask
+// (QFontMetricsF, each line left-aligned from its origin). Made where a label
+// is laid out; holds nothing.
+class FontMeasure final : public view::TextMeasure {
+public:
+    view::InkExtents measureLine(const view::FontRequest& font,
+                                 std::string_view line) const override;
+    double textHeight(const view::FontRequest& font, int lines) const override;
+};
 
 // The width that `text` takes in `font` when centred so that no ink falls
-// outside it: its advance, or more where a glyph's ink overhangs it. Called by
-// fitFont, and by a label sized to its text.
+// outside it (view::inkWidth), for a text as Qt shows it (lines broken on
+// line feeds).
 qreal inkWidth(const QFont& font, const QString& text);
-// `font` condensed, or past what condensing can do made smaller, just enough
-// that `text` takes at most `width` pixels by inkWidth; as it is if it fits.
-// Labels call it whenever their caption or scale changes.
-QFont fitFont(const QFont& font, const QString& text, qreal width);
 
 }  // namespace host::qt

@@ -7,6 +7,8 @@
 #include "pictures.h"
 #include "text.h"
 #include "twips.h"
+#include "view/boxes.h"
+#include "view/repaint.h"
 
 namespace host::qt {
 
@@ -20,11 +22,9 @@ QPointF FormSurface::toPixels(const TwipsScale& twips, float x, float y) const {
 }
 
 QRect FormSurface::area(const Control& c, const TwipsScale& twips) const {
-    const QRect r = twips.toPixels(c.bounds())
-                        .translated(m_client.origin())
-                        .toAlignedRect()
-                        .adjusted(-1, -1, 2, 2);
-    return wholeDevicePixels(r, m_window.devicePixelRatioF());
+    return toQRect(view::repaintPixels(view::clientBounds(c), twips.scale(),
+                                       m_window.devicePixelRatioF(), m_client.origin().x(),
+                                       m_client.origin().y()));
 }
 
 const QPixmap& FormSurface::scaledPicture(const TwipsScale& twips) {

@@ -1,6 +1,7 @@
 #include "formwidget.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,7 +9,9 @@
 #include "controlwidgets.h"
 #include "host/controls.h"
 #include "host/host.h"
+#include "pointerinput.h"
 #include "text.h"
+#include "view/repaint.h"
 
 namespace host::qt {
 
@@ -17,6 +20,8 @@ FormWidget::FormWidget(Form& form, Host& host, const Layout& layout)
       m_host(host),
       m_client(form, layout),
       m_surface(*this, form, m_client),
+      m_calls(*this, host, form),
+      m_router(form, m_calls, m_boxes),
       m_fit(*this, form, m_client, [this](double scale) { rescaleTo(scale); }) {
     Qt::WindowFlags flags = Qt::Window;
     // A frameless dialog rather than a splash: kwin hides a splash on any
@@ -53,6 +58,9 @@ void FormWidget::createChildren() {
         QWidget* parent = c->container() ? widgetFor(*c->container()) : nullptr;
         ControlWidget* w = makeControlWidget(*c, m_host, parent ? parent : this);
         if (!w) continue;
+        // The router hears every move over a child, held or not.
+        w->widget().setMouseTracking(true);
+        w->widget().installEventFilter(this);
         m_children.emplace_back(c, w);
         placeChild(*c, *w);
         w->widget().setVisible(c->shown());
@@ -62,6 +70,12 @@ void FormWidget::createChildren() {
 ControlWidget* FormWidget::childFor(const Control& control) const {
     for (const auto& [c, w] : m_children)
         if (c == &control) return w;
+    return nullptr;
+}
+
+Control* FormWidget::controlOf(const QObject* widget) const {
+    for (const auto& [c, w] : m_children)
+        if (&w->widget() == widget) return c;
     return nullptr;
 }
 
@@ -76,17 +90,19 @@ void FormWidget::placeChild(const Control& control, ControlWidget& w) {
     w.place(box, m_twips);
 }
 
-void FormWidget::repaintArea(const Control& control) {
-    if (control.paintedByForm()) update(m_surface.area(control, m_twips));
+// The widgets of the other kinds repaint themselves as they move and change.
+void FormWidget::repaintArea(const Control& control, Prop prop) {
+    if (control.paintedByForm() && view::repaints(control, prop))
+        update(m_surface.area(control, m_twips));
 }
 
-void FormWidget::controlChanging(Control& control, Prop) {
-    repaintArea(control);
+void FormWidget::controlChanging(Control& control, Prop prop) {
+    repaintArea(control, prop);
 }
 
 void FormWidget::controlChanged(Control& control, Prop prop) {
     if (control.paintedByForm()) {
-        repaintArea(control);
+        repaintArea(control, prop);
         return;
     }
     ControlWidget* w = childFor(control);
@@ -149,40 +165,67 @@ void FormWidget::resizeEvent(QResizeEvent* event) {
     m_fit.resized();
 }
 
-namespace {
-Int16 shiftMask(Qt::KeyboardModifiers m) {
-    return Int16((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-                 (m & Qt::AltModifier ? 4 : 0));
+RectF FormWidget::Boxes::boxOf(const Control& control) const {
+    ControlWidget* child = m_window.childFor(control);
+    if (!child) return view::clientBounds(control);
+    const QWidget& w = child->widget();
+    const QPoint topLeft = w.parentWidget()->mapTo(&m_window, w.pos()) - m_window.m_client.origin();
+    const TwipsScale& twips = m_window.m_twips;
+    return {twips.toTwips(topLeft.x()), twips.toTwips(topLeft.y()), twips.toTwips(w.width()),
+            twips.toTwips(w.height())};
 }
-// The game's code of each mouse button; other buttons have none.
-constexpr std::pair<Qt::MouseButton, int> kButtonCodes[] = {
-    {Qt::LeftButton, 1}, {Qt::RightButton, 2}, {Qt::MiddleButton, 4}};
-// The codes of `buttons`, added up: one button's, or those held in a move.
-int buttonCode(Qt::MouseButtons buttons) {
-    int code = 0;
-    for (const auto& [button, value] : kButtonCodes)
-        if (buttons & button) code |= value;
-    return code;
-}
-}  // namespace
 
+void FormWidget::Calls::pressedChanged(const Control* pressed) {
+    for (const auto& [c, w] : m_window.m_children) w->setPressed(c == pressed);
+}
+
+void FormWidget::route(const QMouseEvent& event, QPointF inWindow) {
+    m_router.pointer(toPointerEvent(event.type(), event.button(), event.buttons(),
+                                    event.modifiers(), inWindow - QPointF(m_client.origin()),
+                                    m_twips.scale()));
+}
+
+void FormWidget::mousePressEvent(QMouseEvent* event) {
+    route(*event, event->position());
+}
+
+void FormWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    route(*event, event->position());
+}
+
+// Outside the client while a button is held, Qt keeps reporting positions
+// relative to the form; they pass on as they are.
 void FormWidget::mouseMoveEvent(QMouseEvent* event) {
-    const Int16 button(buttonCode(event->buttons()));
-    // Outside the client while a button is held, Qt keeps reporting positions
-    // relative to the form; they pass on as they are.
-    const float x = m_twips.toTwips(event->position().x() - m_client.origin().x());
-    const float y = m_twips.toTwips(event->position().y() - m_client.origin().y());
-    const Int16 shift = shiftMask(event->modifiers());
-    m_host.dispatch([&] { m_form.Form_MouseMove(button, shift, x, y); });
+    route(*event, event->position());
 }
 
 void FormWidget::mouseReleaseEvent(QMouseEvent* event) {
-    const int code = buttonCode(event->button());
-    if (code == 0) return;
-    const float x = m_twips.toTwips(event->position().x() - m_client.origin().x());
-    const float y = m_twips.toTwips(event->position().y() - m_client.origin().y());
-    const Int16 shift = shiftMask(event->modifiers());
-    m_host.dispatch([&] { m_form.Form_MouseUp(Int16(code), shift, x, y); });
+    route(*event, event->position());
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            route(*e, static_cast<QWidget*>(watched)->mapTo(this, e->position()));
+            return true;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* e = static_cast<QKeyEvent*>(event);
+            if (e->key() != Qt::Key_Space) break;
+            m_router.key(
+                event->type() == QEvent::KeyPress ? view::KeyAction::Down : view::KeyAction::Up,
+                e->isAutoRepeat(), controlOf(watched));
+            return true;
+        }
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FormWidget::closeEvent(QCloseEvent* event) {

@@ -78,20 +78,6 @@ void paintLine(QPainter& p, QPointF a, QPointF b, const Line& line, const QPalet
     p.drawLine(a, b);
 }
 
-QRect wholeDevicePixels(const QRect& area, qreal ratio) {
-    // The smallest step of logical pixels that is a whole number of device ones.
-    int step = 1;
-    while (step < 16 && std::abs(step * ratio - std::round(step * ratio)) > 1e-6) ++step;
-    if (step == 16 || step == 1) return area;
-    const auto down = [step](int v) {
-        return v >= 0 ? v / step * step : -((-v + step - 1) / step) * step;
-    };
-    const int left = down(area.left()), top = down(area.top());
-    const int right = -down(-(area.x() + area.width())),
-              bottom = -down(-(area.y() + area.height()));
-    return {left, top, right - left, bottom - top};
-}
-
 void paintRaisedEdge(QPainter& p, const QRect& rect, int width, const QPalette& pal) {
     // Light above and to the left, shadow below and to the right.
     const QColor topLeft[] = {pal.color(QPalette::Midlight), pal.color(QPalette::Light),

@@ -21,11 +21,6 @@ QColor toQColor(const Color& color, const QPalette& palette);
 void paintShape(QPainter& p, const QRectF& box, const Shape& shape, const QPalette& palette);
 // A line from a to b (logical pixels), one logical pixel wide.
 void paintLine(QPainter& p, QPointF a, QPointF b, const Line& line, const QPalette& palette);
-// `area` (logical pixels of a window) grown to the nearest edges that fall on
-// whole device pixels at `ratio`, so that Qt, which rounds a repaint's area to
-// device pixels, repaints all of it and nothing by halves. FormSurface calls
-// it for every partial repaint.
-QRect wholeDevicePixels(const QRect& area, qreal ratio);
 // A raised edge `width` pixels wide just inside `rect`.
 void paintRaisedEdge(QPainter& p, const QRect& rect, int width, const QPalette& palette);
 

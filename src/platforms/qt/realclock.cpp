@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "view/wakeup.h"
+
 namespace host::qt {
 
 RealClock::RealClock() {
@@ -30,15 +32,12 @@ void RealClock::arm() {
 
 void RealClock::fire() {
     if (m_targetMs < 0) return;
-    const long long now = nowMs();
-    // Only a wait cut into steps wakes a whole period early; a timer that
-    // fires a little early runs its period as if on time.
-    if (m_targetMs - now >= kCommonPeriodMs) {
+    const long long period = view::periodToRun(m_targetMs, nowMs());
+    if (period < 0) {
         arm();
         return;
     }
-    // Late wake-ups run the period we are in: each timer still ticks once.
-    runPeriod(std::max(m_targetMs, periodStartBeforeMs(now)));
+    runPeriod(period);
 }
 
 }  // namespace host::qt

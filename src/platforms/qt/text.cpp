@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include "view/lines.h"
+
 namespace host::qt {
 
 QString fromUtf8(std::string_view text) {
@@ -11,10 +13,7 @@ std::string toUtf8(const QString& text) {
 }
 
 QString displayText(std::string_view text) {
-    QString s = fromUtf8(text);
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
+    return fromUtf8(view::withLineFeeds(text));
 }
 
 }  // namespace host::qt

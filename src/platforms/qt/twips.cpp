@@ -1,7 +1,5 @@
 #include "twips.h"
 
-#include <cmath>
-
 namespace host::qt {
 
 QRectF TwipsScale::toPixels(const RectF& t) const {
@@ -9,10 +7,7 @@ QRectF TwipsScale::toPixels(const RectF& t) const {
 }
 
 QRect TwipsScale::toPixelRect(const RectF& t) const {
-    const auto round = [this](float twips) {
-        return static_cast<int>(std::lround(toPixels(twips)));
-    };
-    return {round(t.left), round(t.top), round(t.width), round(t.height)};
+    return toQRect(view::toPixelRect(t, m_scale));
 }
 
 }  // namespace host::qt

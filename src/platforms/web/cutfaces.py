@@ -1,18 +1,19 @@
 #!/usr/bin/python3
 """Cuts the page's font files down to the letters the game draws, as woff2.
 
-Usage: cutfaces.py DRAWN STYLE OUT FONT...
+Usage: cutfaces.py DRAWN RULES OUT FONT...
 
-DRAWN is tamborel-drawn's output (each form's faces with their captions), STYLE
-the page's style sheet, whose @font-face rules name each face's file as
-url(fonts/NAME.woff2); FONT the Debian font files, found by NAME. Each file is
+DRAWN is tamborel-drawn's output (each form's faces with their captions),
+RULES the face table's @font-face rules (src/view/faces.cmake), each naming
+its face's Debian file as url(fonts/FILE); FONT those files. Each file is
 cut to the letters of every face that uses it, plus what the drawing needs
 besides its captions: the digits a score shows, "Hg" that the page measures
 a line's height with, and the letters FreeType's autohinter measures to place
 its hinting zones (without them the same letter is hinted to other pixels). A
 face no form draws (the dialogs') is cut to Latin-1. Writes OUT/NAME.woff2
-and OUT/faces.json: for each file, the forms that draw with it and the
-file it was cut from.
+for each FILE, OUT/faces.css (the rules on the cut files; a letter outside a
+cut is drawn in the browser's own face), and OUT/faces.json: for each cut
+file, the forms that draw with it and the file it was cut from.
 """
 import json
 import os
@@ -34,25 +35,33 @@ def fail(message):
     sys.exit(f"cutfaces: {message}")
 
 
-def rules(style_path):
-    """(family, file name) for each @font-face rule of the style sheet."""
-    with open(style_path, encoding="utf-8") as f:
-        css = re.sub(r"/\*.*?\*/", "", f.read(), flags=re.S)
+RULE = re.compile(r"@font-face\s*\{([^}]*)\}")
+
+
+def rules(path):
+    """(rule, family, file name) for each @font-face rule of the sheet."""
+    with open(path, encoding="utf-8") as f:
+        css = f.read()
     out = []
-    for body in re.findall(r"@font-face\s*\{([^}]*)\}", css):
+    for rule in RULE.finditer(css):
+        body = rule.group(1)
         family = re.search(r"font-family:\s*\"([^\"]+)\"", body)
-        src = re.search(r"src:\s*url\(\s*\"?fonts/([^\")]+\.woff2)\"?\s*\)", body)
+        src = re.search(r"src:\s*url\(\s*fonts/([^)\s]+)\s*\)", body)
         if not family or not src:
-            fail(f"{style_path}: an @font-face rule without a family or a url(fonts/NAME.woff2): {body.strip()}")
-        out.append((family.group(1), src.group(1)))
+            fail(f"{path}: an @font-face rule without a family or a url(fonts/FILE): {body.strip()}")
+        out.append((rule.group(0), family.group(1), src.group(1)))
     return out
+
+
+def woff2(name):
+    return os.path.splitext(name)[0] + ".woff2"
 
 
 def main():
     if len(sys.argv) < 5:
-        fail("usage: cutfaces.py DRAWN STYLE OUT FONT...")
-    drawn_path, style_path, out_dir, *fonts = sys.argv[1:]
-    sources = {os.path.splitext(os.path.basename(p))[0]: p for p in fonts}
+        fail("usage: cutfaces.py DRAWN RULES OUT FONT...")
+    drawn_path, rules_path, out_dir, *fonts = sys.argv[1:]
+    sources = {os.path.basename(p): p for p in fonts}
 
     drawn = {}  # family -> (letters, forms)
     with open(drawn_path, encoding="utf-8") as f:
@@ -65,37 +74,40 @@ def main():
             letters.update(caption)
             forms.add(form)
 
-    files = {}  # woff2 name -> (letters, forms)
-    families = set()
-    for family, name in rules(style_path):
-        families.add(family)
+    table = rules(rules_path)
+    files = {}  # font file name -> (letters, forms)
+    for _, family, name in table:
         letters, forms = files.setdefault(name, (set(), set()))
         if family in drawn:
             letters.update(drawn[family][0])
             forms.update(drawn[family][1])
-    missing = sorted(set(drawn) - families)
+    missing = sorted(set(drawn) - {family for _, family, _ in table})
     if missing:
-        fail(f"the game draws {', '.join(missing)}, which {style_path} has no @font-face rule for")
+        fail(f"the game draws {', '.join(missing)}, which {rules_path} has no @font-face rule for")
 
     os.makedirs(out_dir, exist_ok=True)
     faces = {}
     with tempfile.TemporaryDirectory() as work:
         for name, (letters, forms) in sorted(files.items()):
-            stem = name[: -len(".woff2")]
-            if stem not in sources:
-                fail(f"{style_path} names fonts/{name}, but no font file {stem}.* was given")
-            source = sources[stem]
-            cut = os.path.join(work, stem + os.path.splitext(source)[1])
+            if name not in sources:
+                fail(f"{rules_path} names fonts/{name}, but no font file {name} was given")
+            cut = os.path.join(work, name)
             if letters:
                 which = ["--text=" + "".join(sorted(letters | set(DIGITS + MEASURED + HINTING)))]
             else:
                 which = ["--unicodes=" + LATIN_1]
             # The font's own hinting and its layout (kerning) are kept; glyph
             # names are not needed to draw.
-            run(["pyftsubset", source, *which, "--output-file=" + cut])
+            run(["pyftsubset", sources[name], *which, "--output-file=" + cut])
             run(["woff2_compress", cut])
-            shutil.move(os.path.splitext(cut)[0] + ".woff2", os.path.join(out_dir, name))
-            faces["fonts/" + name] = {"forms": sorted(forms), "source": source}
+            shutil.move(os.path.join(work, woff2(name)), os.path.join(out_dir, woff2(name)))
+            faces["fonts/" + woff2(name)] = {"forms": sorted(forms), "source": sources[name]}
+
+    css = ["/* The face table's rules (src/view/faces.cpp) on the faces cut to the game's letters. */"]
+    for rule, _, name in table:
+        css.append(rule.replace(f"url(fonts/{name})", f"url(fonts/{woff2(name)})").replace(" }", " font-display: swap; }"))
+    with open(os.path.join(out_dir, "faces.css"), "w", encoding="utf-8") as f:
+        f.write("\n".join(css) + "\n")
     with open(os.path.join(out_dir, "faces.json"), "w", encoding="utf-8") as f:
         json.dump(faces, f, indent=1, sort_keys=True)
         f.write("\n")

@@ -9,8 +9,8 @@ keeps its own: a browser can keep them for good. The three stay at OUT's top,
 where a visit and the browser's update checks reach them: index.html (INDEX,
 with <base href="v/HASH/"> so that every relative address inside it, and in
 the scripts and images it loads, resolves into the build's folder, and with
-preloads for the module and for the faces and pictures FIRST_FORM draws, from
-DRAWN and FACES), and sw.js (SW, told the folder and the files it keeps).
+preloads for the module, for the page's modules that main.js imports, and for
+the faces and pictures FIRST_FORM draws, from DRAWN and FACES), and sw.js (SW, told the folder and the files it keeps).
 Each text file gets a brotli (.br) and a gzip (.gz) copy beside it. A SOURCE
 that is a folder gives its *.woff2 files. Older builds' folders are removed.
 """
@@ -78,13 +78,15 @@ def first_form_draws(drawn_path, faces_path, form):
     return sorted(f for f, face in faces.items() if form in face["forms"]), pictures
 
 
-def index_page(template, folder, faces, pictures):
+def index_page(template, folder, modules, faces, pictures):
     with open(template, encoding="utf-8") as f:
         page = f.read()
     if page.count(BASE_AFTER) != 1 or page.count(PRELOADS) != 1:
         fail(f"{template} needs one {BASE_AFTER} and one {PRELOADS}")
     # The module first: it is the largest, and its compile waits on it.
     links = ['<link rel="preload" href="tamborel.wasm" as="fetch" type="application/wasm" crossorigin>']
+    # main.js's imports, found at once rather than one round trip after it.
+    links += [f'<link rel="modulepreload" href="{html.escape(m)}">' for m in modules]
     links += [f'<link rel="preload" href="{html.escape(p)}" as="font" type="font/woff2" crossorigin>' for p in faces]
     links += [f'<link rel="preload" href="{html.escape(p)}" as="image">' for p in pictures]
     page = page.replace(BASE_AFTER, f'{BASE_AFTER}\n<base href="{folder}">')
@@ -156,7 +158,11 @@ def main():
             shutil.rmtree(os.path.join(out, "v", name), ignore_errors=True)
 
     kept = sorted(d for d in files if os.path.splitext(d)[1] not in NOT_KEPT)
-    write(os.path.join(out, "index.html"), index_page(index_template, folder, faces, pictures).encode())
+    # The page's own modules: every script but the classic loader, boot.js,
+    # and main.js, which index.html loads itself; the game's module first.
+    modules = sorted((d for d in files if d.endswith(".js") and d not in {"boot.js", "main.js"}),
+                     key=lambda d: (d != "tamborel.js", d))
+    write(os.path.join(out, "index.html"), index_page(index_template, folder, modules, faces, pictures).encode())
     write(os.path.join(out, "sw.js"), worker(sw_template, folder, kept).encode())
     for name in ("index.html", "sw.js"):
         compress(os.path.join(out, name))

@@ -1,49 +1,24 @@
 #pragma once
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "host/platform.h"
-#include "host/scheduler.h"
+#include "pagedialogs.h"
+#include "pagesound.h"
+#include "pageview.h"
 
 namespace host::web {
 
-// The page's time: milliseconds since the module started, on the page's own
-// timers. One timeout at a time, set only while a timer of the game is
-// enabled, so a page at rest runs nothing.
-class PageClock : public Clock {
-public:
-    PageClock();
-    long long nowMs() const override;
-    void wakeAt(long long periodStartMs) override;
-    // The page's timeout fired (tamborel_period): run that period.
-    void reached(long long periodStartMs) { runPeriod(periodStartMs); }
+class Bridge;
 
-private:
-    double m_originMs;
-};
-
-class FormCanvas;
-
-// What the program's layout asks of the page beyond each form's own
-// properties; given once, by main.
-struct Layout {
-    // A title card is drawn at the scale at which this client (twips) fits
-    // the page, so that it and the window it leads to look alike.
-    float titleCardFitWidth = 0, titleCardFitHeight = 0;
-};
-
-// The game's services over the page: each form a canvas drawn by the page's
-// script (page/game.js), the dialogs and the popup menu in the page itself,
-// waited on through Asyncify so the handler that opened them resumes with the
-// answer, the bell through Web Audio, and the end as a page that says so.
+// The game's services over the page, called by the host: a canvas for each
+// form (PageView), the dialogs and the popup menu in the page (PageDialogs),
+// the bell (PageSound), and the end as a page that says so. WebProgram owns it.
 class WebPlatform : public Platform {
 public:
-    explicit WebPlatform(const Layout& layout);
-    ~WebPlatform() override;
-    WebPlatform(const WebPlatform&) = delete;
-    WebPlatform& operator=(const WebPlatform&) = delete;
+    WebPlatform(const Bridge& bridge, const view::Layout& layout);
+
+    PageView& view() { return m_view; }
 
     void attach(Form& form) override;
     void msgBox(std::string_view text, MsgIcon icon, std::string_view title) override;
@@ -55,12 +30,11 @@ public:
     void runtimeError(std::string_view message) override;
     void end(int status) override;
 
-    // The form the page knows by `id`, or null.
-    Form* form(int id) const;
-
 private:
-    Layout m_layout;
-    std::vector<std::unique_ptr<FormCanvas>> m_canvases;
+    const Bridge& m_bridge;
+    PageView m_view;
+    PageDialogs m_dialogs;
+    PageSound m_sound;
     std::string m_error;  // the run-time error the end page shows, if any
 };
 

@@ -33,6 +33,10 @@
         else document.addEventListener("DOMContentLoaded", put);
     }
     function missing(file) {
+        // A module whose import was refused fails as itself: the import is
+        // the file to name, where the browser tells statuses.
+        const refused = performance.getEntriesByType("resource").find((e) => e.responseStatus >= 400 && /\.(wasm|js|css)$/.test(e.name));
+        if (refused) file = nameOf(refused.name);
         const role = roles.find(([pattern]) => pattern.test(file));
         tell(`Tamborel could not start: ${role ? role[1] : "a file of the game"}, ${file}, did not arrive.\n` +
             "Reload the page to try again. If this keeps happening, the site is missing that file.");
@@ -58,7 +62,7 @@
     function watch() {
         const bar = document.querySelector("#boot .bar");
         const wanted = new Set();
-        for (const el of document.querySelectorAll("script[src], link[rel=stylesheet], link[rel=preload]")) {
+        for (const el of document.querySelectorAll("script[src], link[rel=stylesheet], link[rel=preload], link[rel=modulepreload]")) {
             wanted.add(new URL(el.src || el.href, base()).href);
         }
         const arrived = new Set();

@@ -1,0 +1,132 @@
+// The page: loads the game's module (tamborel.js and tamborel.wasm, built from
+// the C++ with src/platforms/web) and wires the page's parts to it. The module
+// calls the `page` object below (its bridge: src/platforms/web/bridge.cpp)
+// and hears the page's events through its exports.
+import { Canvases, picture } from "./canvas.js";
+import { Input } from "./input.js";
+import { Dialogs } from "./dialogs.js";
+import { Menu } from "./menu.js";
+import { Bell } from "./bell.js";
+
+let module = null;
+let ended = false;
+let started = false;
+let wakeTimer = null;
+
+const bell = new Bell();
+const dialogs = new Dialogs(() => canvases.front()?.canvas ?? null);
+const menu = new Menu();
+const canvases = new Canvases(() => {
+    performance.mark("tamborel-first-frame");
+    // The board's picture and faces, and the dialogs' face, behind the
+    // splash's six seconds: not before, where they would share a slow link
+    // with what the splash needs.
+    for (const face of document.fonts) face.load().catch(() => {});
+    picture("assets/background.png");
+});
+let input = null;
+
+function stopWaking() {
+    if (wakeTimer !== null) clearTimeout(wakeTimer);
+    wakeTimer = null;
+}
+
+// The end page: the game has ended (Exit, End, an invalid answer, a run-time
+// error), or it never started.
+function end(message) {
+    if (ended) return;
+    ended = true;
+    if (input) input.ended = true;
+    stopWaking();
+    dialogs.close();
+    menu.close();
+    canvases.removeAll();
+    document.getElementById("ended-text").textContent = (message ? message + "\n\n" : "") + "The game has ended.";
+    document.getElementById("ended").style.display = "flex";
+    document.getElementById("again").focus();
+    document.title = "Tamborel: ended";
+}
+
+function notStarted(what) {
+    if (started) return;
+    const hint = location.protocol === "file:" ? "\nServe the folder (make web-run) and open its address." : "";
+    end(`The game could not start: ${what}.${hint}`);
+}
+
+const page = {
+    now: () => performance.now(),
+    wakeAfter(delayMs) {
+        stopWaking();
+        if (delayMs < 0 || ended) return;
+        wakeTimer = setTimeout(() => {
+            wakeTimer = null;
+            module._tamborel_period();
+        }, delayMs);
+    },
+    viewport: () => ({ width: innerWidth, height: innerHeight, ratio: devicePixelRatio || 1 }),
+    measure: (font, text) => canvases.measure(font, text),
+    lineMetrics: (font) => canvases.lineMetrics(font),
+    attachForm(id, form) {
+        started = true;
+        input.listen(id, canvases.attach(id, form));
+        picture(form.picture);
+    },
+    placeForm: (id, place) => canvases.place(id, place),
+    setItem: (id, index, item) => canvases.setItem(id, index, item),
+    repaint: (id, left, top, width, height) => canvases.repaint(id, left, top, width, height),
+    showForm: (id, shown) => canvases.show(id, shown),
+    beep: () => bell.ring(),
+    msgBox: (text, error, title) => dialogs.message(text, error, title),
+    inputBox: (prompt, title, defaultText) => dialogs.prompt(prompt, title, defaultText),
+    popup: (captions) => menu.show(captions, input.last),
+    closeModal() {
+        dialogs.close();
+        menu.close();
+    },
+    // The status is the desktop's exit status; a page has none to give.
+    end: (_status, message) => end(message),
+};
+
+// The window's size, or its pixel ratio alone (a move to another screen, the
+// browser's zoom): the module fits the forms again.
+function viewportChanged() {
+    if (module && !ended) module._tamborel_viewport(innerWidth, innerHeight, devicePixelRatio || 1);
+    dialogs.place();
+}
+function watchRatio() {
+    matchMedia(`(resolution: ${devicePixelRatio || 1}dppx)`).addEventListener("change", () => {
+        viewportChanged();
+        watchRatio();
+    }, { once: true });
+}
+
+window.addEventListener("unhandledrejection", (e) => notStarted(e.reason && e.reason.message ? e.reason.message : String(e.reason)));
+window.addEventListener("error", (e) => notStarted(e.message));
+document.getElementById("again").addEventListener("click", () => location.reload());
+
+// The splash's faces and picture are on their way already: index.html
+// preloads them beside the module.
+
+if (location.protocol === "file:") {
+    notStarted("the page was opened as a file");
+} else {
+    let createTamborel = null;
+    try {
+        ({ default: createTamborel } = await import("./tamborel.js"));
+    } catch (e) {
+        notStarted("its module, tamborel.js, did not load");
+    }
+    if (createTamborel) {
+        let running = false;
+        const config = { page, noExitRuntime: true, onAbort: notStarted, onRuntimeInitialized: () => { running = true; } };
+        module = config;
+        input = new Input(config, () => dialogs.open || menu.open, () => bell.wake());
+        window.addEventListener("resize", viewportChanged);
+        watchRatio();
+        // What was measured in a fallback face is measured again once the face is in.
+        document.fonts.addEventListener("loadingdone", () => {
+            if (running && !ended) module._tamborel_faces();
+        });
+        createTamborel(config).catch((e) => notStarted(e && e.message ? e.message : String(e)));
+    }
+}
