@@ -1,5 +1,6 @@
 // What the browser walk and the figures share: the page's server and a
-// headless chromium driven by playwright-core, both ended with the run.
+// headless chromium driven by playwright-core (or firefox-esr, driven by
+// puppeteer-core behind the same calls), both ended with the run.
 import { spawn } from "node:child_process";
 import { createInterface } from "node:readline";
 import { existsSync } from "node:fs";
@@ -56,8 +57,36 @@ export function chromiumPath() {
     throw new Error("no chromium on PATH (scripts/install-deps web installs it; TAMBOREL_CHROMIUM names another)");
 }
 
-export async function launch() {
-    return chromium.launch({
+// The machine's firefox-esr (TAMBOREL_FIREFOX, else firefox-esr or firefox on PATH).
+export function firefoxPath() {
+    if (process.env.TAMBOREL_FIREFOX) return process.env.TAMBOREL_FIREFOX;
+    for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+        for (const name of ["firefox-esr", "firefox"]) {
+            const p = path.join(dir, name);
+            if (existsSync(p)) return p;
+        }
+    }
+    return null;
+}
+
+// The status a check that cannot run ends with: ctest counts it as skipped.
+export const kSkipped = 77;
+
+// The browser a run is in: the one named, else TAMBOREL_BROWSER, else
+// chromium. Firefox answers the same calls (firefox.mjs); a machine without
+// it skips the run, saying so.
+export async function launch(name = process.env.TAMBOREL_BROWSER || "chromium") {
+    if (name === "firefox") {
+        const executable = firefoxPath();
+        if (!executable) {
+            console.log("skipped: no firefox-esr on PATH (scripts/install-deps web installs it; TAMBOREL_FIREFOX names another)");
+            process.exit(kSkipped);
+        }
+        const { launchFirefox } = await import("./firefox.mjs");
+        return launchFirefox(executable);
+    }
+    if (name !== "chromium") throw new Error(`no browser "${name}": chromium or firefox`);
+    const browser = await chromium.launch({
         executablePath: chromiumPath(),
         headless: true,
         // This machine's network is closed: none of chromium's own connections.
@@ -67,4 +96,6 @@ export async function launch() {
             "--autoplay-policy=no-user-gesture-required",
         ],
     });
+    browser.name = "chromium";
+    return browser;
 }
