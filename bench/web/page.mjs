@@ -45,7 +45,7 @@ function weigh(dir, filter) {
 for (const [name, filter] of [
     ["module_wasm", (p) => p === "tamborel.wasm"],
     ["module_js", (p) => p === "tamborel.js"],
-    ["page_script", (p) => p === "game.js" || p === "index.html"],
+    ["page_script", (p) => p === "index.html" || (p.endsWith(".js") && !p.includes("/") && p !== "tamborel.js")],
     ["pictures", (p) => p.startsWith("assets")],
     ["fonts", (p) => p.startsWith("fonts") && !p.endsWith(".copyright")],
 ]) {
@@ -108,22 +108,21 @@ try {
     await page.mouse.click(splash.x + splash.width * 0.15, splash.y + splash.height * 0.78);
     await page.waitForSelector('canvas[data-caption="Tamborel"]');
     await page.waitForTimeout(300);
-    // Every call of the rules' period, timed.
-    // (The module puts its export in place at the first call: the setter takes it.)
+    // Every run of the rules' period, timed: in play the page's only
+    // timeout is the clock's, one a period.
     await page.evaluate(() => {
         window.periods = [];
-        let run = Module._tamborel_period;
-        const timed = (ms) => {
+        const set = window.setTimeout;
+        window.setTimeout = (fn, ...rest) => set((...args) => {
             window.periods.push(performance.now());
-            return run(ms);
-        };
-        Object.defineProperty(Module, "_tamborel_period", { get: () => timed, set: (f) => { run = f; } });
+            fn(...args);
+        }, ...rest);
     });
     let gameTask = 0, gameWall = 0;
     const intervals = [];
     for (let k = 0; k < windows; ++k) {
         await page.keyboard.press("Space");
-        await page.locator(".dialog input").waitFor();
+        await page.locator("dialog.dialog input").waitFor();
         await page.keyboard.press("Enter");
         await page.waitForTimeout(150);
         await page.evaluate(() => { window.periods = []; });

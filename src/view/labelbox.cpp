@@ -32,7 +32,8 @@ LabelLayout layOutLabel(const host::Label& label, PixelRect design, double scale
         out.centredVertically = measure.textHeight(fontAt(label.Font, 1), 1) > innerHeight;
         return out;
     }
-    const int lines = static_cast<int>(splitLines(caption).size());
+    int lines = 0;
+    forEachLine(caption, [&lines](std::string_view) { ++lines; });
     const int width = static_cast<int>(std::ceil(inkWidth(measure, out.font, caption))) + border;
     const int height = static_cast<int>(measure.textHeight(out.font, lines)) + border;
     out.box = {design.left, design.top, width, height};

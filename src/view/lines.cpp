@@ -4,14 +4,7 @@ namespace view {
 
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (text[k] != '\r' && text[k] != '\n') continue;
-        lines.push_back(text.substr(start, k - start));
-        if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
-        start = k + 1;
-    }
-    lines.push_back(text.substr(start));
+    forEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 

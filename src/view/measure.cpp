@@ -24,9 +24,9 @@ double inkWidth(const InkExtents& line) {
 
 double inkWidth(const TextMeasure& measure, const FontRequest& font, std::string_view text) {
     double widest = 0;
-    for (const std::string_view line : splitLines(text)) {
+    forEachLine(text, [&](std::string_view line) {
         if (!line.empty()) widest = std::max(widest, inkWidth(measure.measureLine(font, line)));
-    }
+    });
     return widest;
 }
 

@@ -1,7 +1,5 @@
 #include "router.h"
 
-#include <ranges>
-
 #include "host/host.h"
 #include "host/int16.h"
 
@@ -28,8 +26,9 @@ bool PointerRouter::inside(const host::Control& control, float x, float y) const
 
 host::Control* PointerRouter::hit(float x, float y) const {
     // Later controls lie over earlier ones, and a frame's controls over it.
-    for (host::Control* c : std::views::reverse(m_form.controls())) {
-        if (c->takesOwnMouse() && showing(*c) && inside(*c, x, y)) return c;
+    const auto& controls = m_form.controls();
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        if ((*it)->takesOwnMouse() && showing(**it) && inside(**it, x, y)) return *it;
     }
     return nullptr;
 }

@@ -144,6 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{"ControlCharactersTyped", {}, QStringLiteral("\x01\x1b\x7f\x08")},
                     Refused{"LetterWithControlCharacter", QStringLiteral("E\x01"), {}},
                     Refused{"LetterWithLineFeed", QStringLiteral("E\n"), {}},
+                    // The answer is the whole text, a NUL and what follows it too.
+                    Refused{"LetterWithNul", QStringLiteral("E\0"), {}},
+                    Refused{"LetterWithNulAndMore", QStringLiteral("E\0junk"), {}},
                     Refused{"RightToLeftOverridePasted", QStringLiteral(u"\u202Eh"), {}},
                     Refused{"RightToLeftOverrideTyped", {}, QStringLiteral(u"\u202Em")},
                     Refused{"HebrewAndArabic", QStringLiteral(u"\u05D4\u0647"), {}},

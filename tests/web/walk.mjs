@@ -1,13 +1,15 @@
 // The browser walk: the built page in headless chromium, played as a player
 // would, with the pointer, Space and the keyboard in the dialogs. It reads
-// the board's own canvas to see what the player sees, and counts the bells
-// that the page starts through Web Audio.
+// the board's own canvas to see what the player sees, counts the bells that
+// the page starts through Web Audio, and waits on what the page shows, never
+// on a fixed time.
 //
 // Usage: node walk.mjs PAGE SHOTS   (PAGE: the built page, build/web; SHOTS:
-// a folder for the screenshots it takes, to be looked at)
+// a folder for the screenshots it takes, to be looked at). Runs on node:test.
 import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, rmSync } from "node:fs";
 import path from "node:path";
+import { after, before, test } from "node:test";
 import { serve, launch } from "./lib.mjs";
 
 const [pageDir, shots] = process.argv.slice(2);
@@ -41,17 +43,35 @@ function watchContextMenu() {
     });
 }
 
-// Each timer the page sets and each frame it asks for.
-function countWakes() {
-    window.wakes = { timeouts: 0, frames: 0 };
-    const setTimeoutOf = window.setTimeout, frameOf = window.requestAnimationFrame;
-    window.setTimeout = function (...args) {
-        window.wakes.timeouts += 1;
-        return setTimeoutOf.apply(this, args);
+// The timeouts and frames the page has asked for and not yet had: with none,
+// nothing of the page's runs until the player does something.
+function watchWakes() {
+    const pending = { timeouts: new Set(), frames: new Set() };
+    window.pending = pending;
+    const [setT, clearT, askF, cancelF] = [setTimeout, clearTimeout, requestAnimationFrame, cancelAnimationFrame];
+    window.setTimeout = function (fn, ...rest) {
+        const id = setT.call(window, (...args) => {
+            pending.timeouts.delete(id);
+            if (typeof fn === "function") fn(...args);
+        }, ...rest);
+        pending.timeouts.add(id);
+        return id;
     };
-    window.requestAnimationFrame = function (...args) {
-        window.wakes.frames += 1;
-        return frameOf.apply(this, args);
+    window.clearTimeout = (id) => {
+        pending.timeouts.delete(id);
+        clearT.call(window, id);
+    };
+    window.requestAnimationFrame = (fn) => {
+        const id = askF.call(window, (t) => {
+            pending.frames.delete(id);
+            fn(t);
+        });
+        pending.frames.add(id);
+        return id;
+    };
+    window.cancelAnimationFrame = (id) => {
+        pending.frames.delete(id);
+        cancelF.call(window, id);
     };
 }
 
@@ -160,7 +180,7 @@ async function moveTo(page, form, x, y) {
 }
 
 async function dialog(page) {
-    const box = page.locator(".dialog");
+    const box = page.locator("dialog.dialog[open]");
     await box.waitFor({ state: "visible", timeout: 5000 });
     return {
         box,
@@ -174,8 +194,20 @@ async function settle(page) {
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
 async function noDialog(page) {
-    await page.locator(".backdrop").waitFor({ state: "detached", timeout: 5000 });
+    await page.waitForFunction(() => !document.querySelector("dialog[open], .backdrop"), null, { timeout: 5000 });
     await settle(page);
+}
+// The game's clock asks for no wake-up: no timer of the rules runs.
+async function clockStopped(page) {
+    await until("the game's clock to stop", () => page.evaluate(() => window.pending.timeouts.size === 0));
+}
+// Nothing moves: the clock is stopped, and frames later the board is as it was.
+async function stillBoard(page, why) {
+    await clockStopped(page);
+    const before = await fingerprint(page);
+    await settle(page);
+    await settle(page);
+    assert.equal(await fingerprint(page), before, why);
 }
 
 // The frame's bare surface, clear of the labels and the logo (twips of the splash).
@@ -213,6 +245,20 @@ async function endedPage(page) {
     assert.equal(await page.locator("canvas").count(), 0, "no form is left on the end page");
 }
 
+// The ball's top edge in twips: the highest red of the play area, above the paddle.
+async function ballTop(page) {
+    return page.evaluate(({ sel, width, below }) => {
+        const c = document.querySelector(sel);
+        const k = c.width / width;
+        const rows = Math.floor(below * k);
+        const d = c.getContext("2d").getImageData(0, 0, c.width, rows).data;
+        for (let i = 0; i < d.length; i += 4) {
+            if (d[i] > 200 && d[i + 1] < 70 && d[i + 2] < 70) return Math.floor(i / 4 / c.width) / k;
+        }
+        return null;
+    }, { sel: selector("board"), width: BOARD.width, below: 9700 });
+}
+
 const steps = [];
 const step = (name, fn) => steps.push({ name, fn });
 
@@ -221,7 +267,7 @@ step("splash, a label's click kept, the frame's click hands over", async ({ page
     assert.equal((await formState(page, "board")).exists, false, "the board is made at the hand-over");
     await page.screenshot({ path: path.join(shots, "splash.png") });
     await clickAt(page, "splash", 120 + 2220 + 2190, 1440 + 470);  // lblProductName
-    await page.waitForTimeout(300);
+    await settle(page);
     assert.equal((await formState(page, "board")).exists, false, "a click on a label does not hand over");
     await clickAt(page, "splash", FRAME_BARE.x, FRAME_BARE.y);
     await until("the board", async () => (await formState(page, "board")).shown);
@@ -233,7 +279,7 @@ step("splash, a label's click kept, the frame's click hands over", async ({ page
     await page.screenshot({ path: path.join(shots, "board.png") });
 });
 
-step("the countdown hands over at the sixth second", async ({ context, url }) => {
+step("the countdown hands over at the sixth second, then nothing runs", async ({ context, url }) => {
     const page = await context.newPage();
     try {
         const started = Date.now();
@@ -243,12 +289,9 @@ step("the countdown hands over at the sixth second", async ({ context, url }) =>
         const seconds = (handed - started) / 1000;
         assert.ok(seconds > 5 && seconds < 9, `the board came after ${seconds} s`);
         assert.equal((await formState(page, "splash")).shown, false);
-        // At rest, with the countdown over and no ball in play, the page sets
-        // no timer and asks for no frame.
-        await page.waitForTimeout(300);
-        const before = await page.evaluate(() => ({ ...window.wakes }));
-        await page.waitForTimeout(1000);
-        assert.deepEqual(await page.evaluate(() => ({ ...window.wakes })), before, "nothing runs at rest");
+        // At rest, with the countdown over and no ball in play, the page
+        // holds no timeout and asks for no frame: nothing of it runs.
+        await until("the page at rest", () => page.evaluate(() => window.pending.timeouts.size === 0 && window.pending.frames.size === 0));
     } finally {
         await page.close();
     }
@@ -271,7 +314,7 @@ step("the prompt, a serve, a brick hit with its bell, steering", async ({ page }
     await moveTo(page, "board", 3000, 5000);
     await until("the paddle to follow", async () => near(await paddleLeft(page), 2300));
     await moveTo(page, "board", 13100, 5000);
-    await page.waitForTimeout(100);
+    await settle(page);
     assert.ok(near(await paddleLeft(page), 2300), "a pointer past 13000 leaves the paddle");
 });
 
@@ -282,9 +325,7 @@ step("the popup menu suspends the game, its Reset refills the board", async ({ p
     assert.deepEqual(await menu.locator("[role=menuitem]").allTextContents(), ["Reset", "Exit"]);
     assert.equal(await page.evaluate(() => window.browserMenuKept), true, "the browser's own menu never opens");
     await page.screenshot({ path: path.join(shots, "menu.png") });
-    const before = await fingerprint(page);
-    await page.waitForTimeout(300);
-    assert.equal(await fingerprint(page), before, "nothing moves while the menu is open");
+    await stillBoard(page, "nothing moves while the menu is open");
     await menu.locator("[role=menuitem]", { hasText: "Reset" }).click();
     await noDialog(page);
     assert.deepEqual(await markers(page), [true, true, true]);
@@ -305,6 +346,16 @@ step("every accepted answer serves", async ({ page }) => {
     }
 });
 
+step("a click on the prompt's text, then Enter: the answer is taken", async ({ page }) => {
+    await pressSpace(page);
+    const d = await prompt(page);
+    await d.box.locator(".text").click();
+    await page.keyboard.press("Enter");
+    await noDialog(page);
+    assert.deepEqual(await markers(page), [false, true, true], "Enter after a click on the text serves");
+    await resetFromMenu(page);
+});
+
 step("a loss: four bells 160 ms apart, the ball back on the paddle", async ({ page }) => {
     await pressSpace(page);
     await prompt(page);
@@ -322,9 +373,18 @@ step("a loss: four bells 160 ms apart, the ball back on the paddle", async ({ pa
     assert.ok(bells.length >= 4);
     assert.ok(near(await paddleLeft(page), SERVE.paddle), "the paddle is back on its spot");
     assert.deepEqual(await markers(page), [false, true, true], "a loss shows no marker again");
-    const still = await fingerprint(page);
-    await page.waitForTimeout(200);
-    assert.equal(await fingerprint(page), still, "after a loss nothing moves");
+    await stillBoard(page, "after a loss nothing moves");
+});
+
+step("the areas redrawn in play leave the board as a whole redraw does", async ({ page }) => {
+    const played = await fingerprint(page);
+    const { width, height } = page.viewportSize();
+    await page.setViewportSize({ width: width - 100, height });
+    await until("the board refitted", async () => (await formState(page, "board")).rect.height < height);
+    await page.setViewportSize({ width, height });
+    await until("the board refitted back", async () => (await formState(page, "board")).rect.height === height);
+    await settle(page);
+    assert.equal(await fingerprint(page), played, "the same pixels after a whole redraw");
 });
 
 step("\"Game Over\" with the ball in play, the board reset after it", async ({ page }) => {
@@ -337,9 +397,7 @@ step("\"Game Over\" with the ball in play, the board reset after it", async ({ p
     assert.match(d.text, /^CONGRATS!!!\nYour Score is:  \d+$/);
     assert.equal(d.hasInput, false);
     await page.screenshot({ path: path.join(shots, "gameover.png") });
-    const before = await fingerprint(page);
-    await page.waitForTimeout(300);
-    assert.equal(await fingerprint(page), before, "nothing moves while the message is open");
+    await stillBoard(page, "nothing moves while the message is open");
     await page.keyboard.press("Enter");
     await noDialog(page);
     assert.deepEqual(await markers(page), [true, true, true]);
@@ -379,17 +437,29 @@ step("Exit ends the game; the end page starts it again", async ({ page }) => {
     await until("the splash again", async () => (await formState(page, "splash")).shown, 10000);
 });
 
-for (const [how, answer] of [["Escape", null], ["\"easy\"", "easy"], ["an E and a blank", "E "]]) {
+// Each refused answer, with how it is given: typed and Enter, or Escape, after
+// a click on the dialog's title (the keys stay in the dialog).
+for (const [how, answer, clickFirst] of [
+    ["Escape", null],
+    ["Escape after a click on the title", null, ".title span"],
+    ["\"easy\"", "easy"],
+    ["an E and a blank", "E "],
+    ["an E, a NUL and more", "E\u0000junk"],
+    ["an E and a NUL", "E\u0000"],
+]) {
     step(`${how} at the prompt: "Invalid Option", then the end`, async ({ page }) => {
         if (!(await formState(page, "board")).shown) await openBoard(page);
         await pressSpace(page);
         const d = await prompt(page);
-        if (answer === null) {
-            await page.keyboard.press("Escape");
-        } else {
-            await d.box.locator("input").fill(answer);
-            await page.keyboard.press("Enter");
+        if (answer !== null) {
+            // As typed or pasted: the field keeps every character it is given.
+            await d.box.locator("input").evaluate((field, text) => {
+                field.value = text;
+            }, answer);
+            assert.equal(await d.box.locator("input").inputValue(), answer);
         }
+        if (clickFirst) await d.box.locator(clickFirst).click();
+        await page.keyboard.press(answer === null ? "Escape" : "Enter");
         const e = await dialog(page);
         assert.equal(e.title, "Error");
         assert.equal(e.text, "Invalid Option");
@@ -400,77 +470,153 @@ for (const [how, answer] of [["Escape", null], ["\"easy\"", "easy"], ["an E and 
     });
 }
 
-// The board whole and sharp at two viewport sizes, refitted on a resize, at
-// device pixel ratios 1, 1.25, 1.5 and 2.
-async function fits(browser, url, ratio) {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 760 }, deviceScaleFactor: ratio });
-    try {
-        const page = await context.newPage();
-        await page.goto(url);
-        await openBoard(page);
-        for (const [w, h] of [[1000, 760], [640, 900]]) {
-            await page.setViewportSize({ width: w, height: h });
-            await until(`the board refitted to ${w}x${h}`, async () => {
-                const s = await formState(page, "board");
-                return Math.abs(s.rect.width - Math.min(w, (h * BOARD.width) / BOARD.height)) <= 1;
-            });
-            const s = await formState(page, "board");
-            assert.ok(s.rect.left >= 0 && s.rect.top >= 0 && s.rect.left + s.rect.width <= w && s.rect.top + s.rect.height <= h, "the board fits whole");
-            assert.ok(Math.abs(s.rect.width / s.rect.height - BOARD.width / BOARD.height) < 0.01, "in the board's proportions");
-            assert.equal(s.backing.width, Math.round(s.rect.width * ratio), "one canvas pixel a device pixel");
-            // Sharp: across two bricks' shared edge, only their own green and white.
-            const { k, pixels: px } = await row(page, 1440 + 360);
-            const span = px.slice(Math.floor(1400 * k), Math.ceil(1700 * k));
-            assert.ok(span.every((p) => green(p) || p.every((v) => v === 255)), `no blended edge at ${ratio}x`);
-            assert.ok(span.some((p) => p.every((v) => v === 255)), "the edge is drawn");
-            await page.screenshot({ path: path.join(shots, `board-${w}x${h}@${ratio}.png`) });
-        }
-    } finally {
-        await context.close();
-    }
-}
-
-const server = await serve(pageDir);
-let browser;
-let failed = 0;
-try {
+let server, browser;
+before(async () => {
+    server = await serve(pageDir);
     browser = await launch();
+});
+after(async () => {
+    if (browser) await browser.close();
+    if (server) server.close();
+});
+
+// Each step starts where the last one left the game: after a failure the
+// rest are skipped, and say so.
+test("the walk", async (t) => {
     const context = await browser.newContext({ viewport: { width: 1000, height: 760 } });
-    await context.addInitScript(countBells);
-    await context.addInitScript(countWakes);
-    await context.addInitScript(watchContextMenu);
+    for (const script of [countBells, watchWakes, watchContextMenu]) await context.addInitScript(script);
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push(e.message));
     await page.goto(server.url);
     await until("the splash", async () => (await formState(page, "splash")).shown);
-    for (const { name, fn } of steps) {
+    let broken = false;
+    for (const [k, { name, fn }] of steps.entries()) {
+        await t.test(name, { skip: broken && "an earlier step failed" }, async () => {
+            try {
+                await fn({ page, context, url: server.url });
+            } catch (e) {
+                broken = true;
+                await page.screenshot({ path: path.join(shots, `failed-${k}.png`) }).catch(() => {});
+                throw e;
+            }
+        });
+    }
+    assert.deepEqual(errors, [], "the page raised no error");
+    await context.close();
+});
+
+// A stall of the page's thread (a busy tab, a long collection) costs the game
+// the time it lasted: the periods it missed are dropped, not played fast.
+test("a stall of 2 s is not made up by a fast-forward", async () => {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 760 } });
+    try {
+        const page = await context.newPage();
+        await page.goto(server.url);
+        await openBoard(page);
+        await pressSpace(page);
+        await prompt(page);
+        await page.keyboard.press("Enter");  // "E": 100 twips a period
+        await noDialog(page);
+        const topBefore = await ballTop(page);
+        const stallEnd = await page.evaluate(() => {
+            const end = performance.now() + 2000;
+            while (performance.now() < end);
+            return performance.now();
+        });
+        const sample = await until("a tenth of a second of play after the stall", async () => {
+            const [top, now] = await Promise.all([ballTop(page), page.evaluate(() => performance.now())]);
+            return now - stallEnd >= 100 && { top, now };
+        });
+        // At most one period a period since the stall, and a few for the frame
+        // drawn before it and the period the stall ended in.
+        const periods = (topBefore - sample.top) / 100;
+        const allowed = (sample.now - stallEnd) / 15 + 5;
+        assert.ok(periods <= allowed, `${periods} periods of play ${Math.round(sample.now - stallEnd)} ms after the stall`);
+        await until("the ball to go on", async () => (await ballTop(page)) < sample.top - 300);
+    } finally {
+        await context.close();
+    }
+});
+
+// The board whole and sharp at two viewport sizes, refitted on a resize, at
+// device pixel ratios 1, 1.25, 1.5 and 2.
+for (const ratio of [1, 1.25, 1.5, 2]) {
+    test(`the board whole and sharp at ${ratio}x`, async () => {
+        const context = await browser.newContext({ viewport: { width: 1000, height: 760 }, deviceScaleFactor: ratio });
         try {
-            await fn({ page, context, url: server.url });
-            console.log(`ok - ${name}`);
-        } catch (e) {
-            failed += 1;
-            console.log(`not ok - ${name}\n  ${String(e.stack || e).split("\n").join("\n  ")}`);
-            await page.screenshot({ path: path.join(shots, `failed-${steps.indexOf(steps.find((s) => s.name === name))}.png`) }).catch(() => {});
-            break;  // each step starts where the last one left the game
+            const page = await context.newPage();
+            await page.goto(server.url);
+            await openBoard(page);
+            for (const [w, h] of [[1000, 760], [640, 900]]) {
+                await page.setViewportSize({ width: w, height: h });
+                await until(`the board refitted to ${w}x${h}`, async () => {
+                    const s = await formState(page, "board");
+                    return Math.abs(s.rect.width - Math.min(w, (h * BOARD.width) / BOARD.height)) <= 1;
+                });
+                const s = await formState(page, "board");
+                assert.ok(s.rect.left >= 0 && s.rect.top >= 0 && s.rect.left + s.rect.width <= w && s.rect.top + s.rect.height <= h, "the board fits whole");
+                assert.ok(Math.abs(s.rect.width / s.rect.height - BOARD.width / BOARD.height) < 0.01, "in the board's proportions");
+                await sharp(page, ratio);
+                await page.screenshot({ path: path.join(shots, `board-${w}x${h}@${ratio}.png`) });
+            }
+        } finally {
+            await context.close();
         }
-    }
-    for (const ratio of [1, 1.25, 1.5, 2]) {
-        try {
-            await fits(browser, server.url, ratio);
-            console.log(`ok - the board whole and sharp at ${ratio}x`);
-        } catch (e) {
-            failed += 1;
-            console.log(`not ok - the board whole and sharp at ${ratio}x\n  ${e.message}`);
-        }
-    }
-    if (errors.length) {
-        failed += 1;
-        console.log(`not ok - the page raised: ${errors.join("; ")}`);
-    }
-} finally {
-    if (browser) await browser.close();
-    server.close();
+    });
 }
-console.log(failed ? `${failed} failed; screenshots in ${shots}` : `all passed; screenshots in ${shots}`);
-process.exit(failed ? 1 : 0);
+
+// One canvas pixel a device pixel, and across two bricks' shared edge only
+// their own green and white.
+async function sharp(page, ratio) {
+    const s = await formState(page, "board");
+    assert.equal(s.backing.width, Math.round(s.rect.width * ratio), `one canvas pixel a device pixel at ${ratio}x`);
+    const { k, pixels: px } = await row(page, 1440 + 360);
+    const span = px.slice(Math.floor(1400 * k), Math.ceil(1700 * k));
+    assert.ok(span.every((p) => green(p) || p.every((v) => v === 255)), `no blended edge at ${ratio}x`);
+    assert.ok(span.some((p) => p.every((v) => v === 255)), "the edge is drawn");
+}
+
+// The media queries the page asks about, with what each matched when asked.
+function watchMediaQueries() {
+    window.mediaQueries = [];
+    const ask = window.matchMedia;
+    window.matchMedia = function (query) {
+        const list = ask.call(window, query);
+        window.mediaQueries.push({ list, matched: list.matches });
+        return list;
+    };
+}
+
+// The window moved to a screen of another pixel ratio, or the browser's zoom:
+// no resize, and the board is drawn sharp at the new ratio. Headless
+// chromium emulates the new ratio but tells no media query list of it, so
+// the walk tells each list whose answer changed, as a browser does.
+test("a change of pixel ratio alone redraws the board sharp", async () => {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 760 } });
+    try {
+        await context.addInitScript(watchMediaQueries);
+        const page = await context.newPage();
+        await page.goto(server.url);
+        await openBoard(page);
+        await sharp(page, 1);
+        const cdp = await context.newCDPSession(page);
+        await cdp.send("Emulation.setDeviceMetricsOverride", { width: 1000, height: 760, deviceScaleFactor: 2, mobile: false });
+        await page.evaluate(() => {
+            for (const q of window.mediaQueries) {
+                if (q.list.matches === q.matched) continue;
+                q.matched = q.list.matches;
+                q.list.dispatchEvent(new MediaQueryListEvent("change", { media: q.list.media, matches: q.list.matches }));
+            }
+        });
+        await until("the board at 2x", async () => {
+            const s = await formState(page, "board");
+            return s.backing.width === Math.round(s.rect.width * 2);
+        });
+        await settle(page);
+        await sharp(page, 2);
+        await page.screenshot({ path: path.join(shots, "board-ratio-changed@2.png") });
+    } finally {
+        await context.close();
+    }
+});

@@ -55,8 +55,8 @@ private:
         const QString caption = displayText(m_label.Caption.get());
         if (text() != caption) setText(caption);
         const view::LabelLayout layout =
-            view::layOutLabel(m_label, toPixelRect(m_box), m_scale, FontMeasure());
-        const QFont font = toQFont(layout.font);
+            view::layOutLabel(m_label, toPixelRect(m_box), m_scale, m_measure);
+        const QFont& font = m_measure.font(layout.font);
         if (font != this->font()) setFont(font);
         const Qt::Alignment h = m_label.Alignment == Alignment::Center  ? Qt::AlignHCenter
                                 : m_label.Alignment == Alignment::Right ? Qt::AlignRight
@@ -66,6 +66,7 @@ private:
     }
 
     const Label& m_label;
+    FontMeasure m_measure;
     QRect m_box;
     double m_scale = 1;
 };

@@ -78,16 +78,27 @@ QFont toQFont(const view::FontRequest& request) {
     return f;
 }
 
-view::InkExtents FontMeasure::measureLine(const view::FontRequest& font,
-                                          std::string_view line) const {
-    return extents(QFontMetricsF(toQFont(font)), fromUtf8(line));
+const QFont& FontMeasure::font(const view::FontRequest& request) const {
+    for (const Kept& k : m_kept)
+        if (k.request.font && k.request == request) return k.font;
+    Kept& k = m_kept[m_next];
+    m_next = (m_next + 1) % 2;
+    k = {request, toQFont(request)};
+    return k.font;
 }
 
-double FontMeasure::textHeight(const view::FontRequest& font, int lines) const {
+view::InkExtents FontMeasure::measureLine(const view::FontRequest& request,
+                                          std::string_view line) const {
+    return extents(QFontMetricsF(font(request)), fromUtf8(line));
+}
+
+double FontMeasure::textHeight(const view::FontRequest& request, int lines) const {
+    const QFontMetrics metrics(font(request));
+    if (lines <= 1) return metrics.height();
     // As Qt sets that many lines: their height, and the leading between them.
-    QString text(std::max(1, lines) * 2 - 1, QLatin1Char('\n'));
+    QString text(lines * 2 - 1, QLatin1Char('\n'));
     for (qsizetype k = 0; k < text.size(); k += 2) text[k] = QLatin1Char('X');
-    return QFontMetrics(toQFont(font)).size(0, text).height();
+    return metrics.size(0, text).height();
 }
 
 qreal inkWidth(const QFont& font, const QString& text) {

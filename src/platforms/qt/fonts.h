@@ -18,13 +18,24 @@ QFont resolveFont(const Font& font, double scale = 1);
 QFont toQFont(const view::FontRequest& font);
 
 // Text measured as the view layer's label layout and caption fit ask
-// (QFontMetricsF, each line left-aligned from its origin). Made where a label
-// is laid out; holds nothing.
+// (QFontMetricsF, each line left-aligned from its origin). Each label keeps
+// one, which keeps the fonts it made last: a new caption is measured again in
+// the same few fonts.
 class FontMeasure final : public view::TextMeasure {
 public:
     view::InkExtents measureLine(const view::FontRequest& font,
                                  std::string_view line) const override;
     double textHeight(const view::FontRequest& font, int lines) const override;
+    // toQFont, of the fonts kept.
+    const QFont& font(const view::FontRequest& font) const;
+
+private:
+    struct Kept {
+        view::FontRequest request;
+        QFont font;
+    };
+    mutable Kept m_kept[2];
+    mutable int m_next = 0;
 };
 
 // The width that `text` takes in `font` when centred so that no ink falls

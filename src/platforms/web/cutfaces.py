@@ -101,7 +101,11 @@ def main():
             run(["pyftsubset", sources[name], *which, "--output-file=" + cut])
             run(["woff2_compress", cut])
             shutil.move(os.path.join(work, woff2(name)), os.path.join(out_dir, woff2(name)))
-            faces["fonts/" + woff2(name)] = {"forms": sorted(forms), "source": sources[name]}
+            faces["fonts/" + woff2(name)] = {
+                "families": sorted({family for _, family, n in table if n == name}),
+                "forms": sorted(forms),
+                "source": sources[name],
+            }
 
     css = ["/* The face table's rules (src/view/faces.cpp) on the faces cut to the game's letters. */"]
     for rule, _, name in table:

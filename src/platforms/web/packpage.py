@@ -65,17 +65,22 @@ def digest(files):
 
 
 def first_form_draws(drawn_path, faces_path, form):
-    """The page's addresses of the faces and pictures the first form draws."""
+    """The first form's faces ({address: its families}) and pictures."""
     with open(faces_path, encoding="utf-8") as f:
         faces = json.load(f)
-    pictures = []
+    families, pictures = set(), []
     with open(drawn_path, encoding="utf-8") as f:
         for line in f:
             name, what, *rest = line.rstrip("\n").split("\t")
+            if name != form:
+                continue
+            if what == "face":
+                families.add(rest[0])
             # ":/assets/logo.png", the game's resource path, is assets/logo.png here.
-            if name == form and what == "picture" and rest[0].removeprefix(":/") not in pictures:
+            elif what == "picture" and rest[0].removeprefix(":/") not in pictures:
                 pictures.append(rest[0].removeprefix(":/"))
-    return sorted(f for f, face in faces.items() if form in face["forms"]), pictures
+    first = {f: sorted(families & set(face["families"])) for f, face in sorted(faces.items()) if form in face["forms"]}
+    return first, pictures
 
 
 def index_page(template, folder, modules, faces, pictures):
@@ -87,7 +92,9 @@ def index_page(template, folder, modules, faces, pictures):
     links = ['<link rel="preload" href="tamborel.wasm" as="fetch" type="application/wasm" crossorigin>']
     # main.js's imports, found at once rather than one round trip after it.
     links += [f'<link rel="modulepreload" href="{html.escape(m)}">' for m in modules]
-    links += [f'<link rel="preload" href="{html.escape(p)}" as="font" type="font/woff2" crossorigin>' for p in faces]
+    # The families each face is for: main.js starts the game once they are in.
+    links += [f'<link rel="preload" href="{html.escape(p)}" as="font" type="font/woff2" crossorigin '
+              f'data-families="{html.escape(",".join(families))}">' for p, families in faces.items()]
     links += [f'<link rel="preload" href="{html.escape(p)}" as="image">' for p in pictures]
     page = page.replace(BASE_AFTER, f'{BASE_AFTER}\n<base href="{folder}">')
     return page.replace(PRELOADS, "\n".join(links))
@@ -137,7 +144,7 @@ def main():
     files = files_of(pairs)
     folder = f"v/{digest(files)}/"
     faces, pictures = first_form_draws(drawn_path, faces_path, first_form)
-    for p in faces + pictures:
+    for p in [*faces, *pictures]:
         if p not in files:
             fail(f"{first_form} draws {p}, which is not among the page's files")
 

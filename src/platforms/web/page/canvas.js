@@ -1,31 +1,11 @@
 // The forms' canvases: each placed where the module's fit puts it, drawn from
-// the items the module hands it (in device pixels, in paint order), and
+// the items the module hands it (in paint order, painted by paint.js), and
 // redrawn only in the areas the module names. Measures texts for the module.
-
-const pictures = new Map();
-
-// A picture by its address in the page, fetched once.
-export function picture(url, onLoad) {
-    if (!url) return null;
-    let entry = pictures.get(url);
-    if (!entry) {
-        const img = new Image();
-        entry = { img, waiting: new Set() };
-        img.onload = () => {
-            for (const f of entry.waiting) f();
-            entry.waiting.clear();
-        };
-        img.src = url;
-        pictures.set(url, entry);
-    }
-    if (entry.img.complete && entry.img.naturalWidth > 0) return entry.img;
-    if (onLoad) entry.waiting.add(onLoad);
-    return null;
-}
+import { painters, picture } from "./paint.js";
 
 // Whether the face a CSS font names is in. check() alone says so of a face
-// still loading too (chromium, for a preloaded face), whose metrics are the
-// fallback's meanwhile.
+// still loading too (chromium, for a preloaded face), drawn meanwhile in the
+// fallback.
 function faceIn(font) {
     if (!document.fonts.check(font)) return false;
     const family = /"([^"]+)"/.exec(font)?.[1];
@@ -34,121 +14,6 @@ function faceIn(font) {
     }
     return true;
 }
-
-// Faces whose bold is their regular file thickened (the module says which):
-// a stroke of the text's own colour round it.
-function text(ctx, item) {
-    ctx.font = item.font;
-    ctx.fillStyle = item.color;
-    ctx.textBaseline = "alphabetic";
-    ctx.textAlign = item.align;
-    for (const line of item.lines) {
-        ctx.save();
-        ctx.translate(item.x, line.y);
-        ctx.scale(line.squeeze, 1);
-        ctx.fillText(line.text, 0, 0);
-        if (item.thicken > 0) {
-            ctx.lineWidth = item.thicken;
-            ctx.lineJoin = "round";
-            ctx.strokeStyle = item.color;
-            ctx.strokeText(line.text, 0, 0);
-        }
-        ctx.restore();
-    }
-}
-
-function shade(hex, factor) {
-    const v = parseInt(hex.slice(1), 16);
-    const ch = (n) => Math.max(0, Math.min(255, Math.round(((v >> n) & 255) * factor + (factor > 1 ? 40 : 0))));
-    return `rgb(${ch(16)},${ch(8)},${ch(0)})`;
-}
-
-function edges(ctx, [l, t, w, h], px, topLeft, bottomRight) {
-    ctx.fillStyle = topLeft;
-    ctx.fillRect(l, t, w, px);
-    ctx.fillRect(l, t, px, h);
-    ctx.fillStyle = bottomRight;
-    ctx.fillRect(l, t + h - px, w, px);
-    ctx.fillRect(l + w - px, t, px, h);
-}
-
-const painters = {
-    rect(ctx, c) {
-        const [l, t, w, h] = c.box;
-        ctx.fillStyle = c.border;
-        ctx.fillRect(l, t, w, h);
-        if (c.fill) {
-            ctx.fillStyle = c.fill;
-            ctx.fillRect(l + c.px, t + c.px, w - 2 * c.px, h - 2 * c.px);
-        }
-    },
-    circle(ctx, c) {
-        ctx.beginPath();
-        ctx.arc(c.cx, c.cy, c.r, 0, 2 * Math.PI);
-        if (c.fill) {
-            ctx.fillStyle = c.fill;
-            ctx.fill();
-        }
-        ctx.lineWidth = c.lineWidth;
-        ctx.strokeStyle = c.border;
-        ctx.stroke();
-    },
-    bar(ctx, c) {
-        ctx.fillStyle = c.color;
-        ctx.fillRect(...c.box);
-    },
-    line(ctx, c) {
-        ctx.beginPath();
-        ctx.moveTo(c.x1, c.y1);
-        ctx.lineTo(c.x2, c.y2);
-        ctx.lineWidth = c.lineWidth;
-        ctx.strokeStyle = c.color;
-        ctx.stroke();
-    },
-    // Etched: a shadow line, and a light one inside it.
-    frame(ctx, c) {
-        const [l, t, w, h] = c.box, px = c.px;
-        ctx.fillStyle = "#a0a0a0";
-        ctx.fillRect(l, t, w, h);
-        ctx.fillStyle = "#ffffff";
-        ctx.fillRect(l + px, t + px, w - px, h - px);
-        ctx.fillStyle = "#a0a0a0";
-        ctx.fillRect(l + px, t + px, w - 3 * px, h - 3 * px);
-        ctx.fillStyle = c.back;
-        ctx.fillRect(l + 2 * px, t + 2 * px, w - 4 * px, h - 4 * px);
-    },
-    image(ctx, c, redraw) {
-        const img = picture(c.picture, redraw);
-        if (!img) return;
-        const [l, t, w, h] = c.box;
-        ctx.imageSmoothingEnabled = true;
-        if (c.stretch) ctx.drawImage(img, l, t, w, h);
-        else ctx.drawImage(img, l, t, img.naturalWidth * c.scale, img.naturalHeight * c.scale);
-    },
-    label(ctx, c) {
-        const [l, t, w, h] = c.box;
-        if (c.back) {
-            ctx.fillStyle = c.back;
-            ctx.fillRect(l, t, w, h);
-        }
-        if (c.frame) edges(ctx, c.box, c.frame, c.frameColor, c.frameColor);
-        ctx.save();
-        if (c.clip) {
-            ctx.beginPath();
-            ctx.rect(...c.clip);
-            ctx.clip();
-        }
-        text(ctx, c);
-        ctx.restore();
-    },
-    button(ctx, c) {
-        ctx.fillStyle = c.face;
-        ctx.fillRect(...c.box);
-        const light = shade(c.face, c.down ? 1 / 1.6 : 1.5), dark = shade(c.face, c.down ? 1.5 : 1 / 1.6);
-        edges(ctx, c.box, c.px, light, dark);
-        if (c.lines.length) text(ctx, c);
-    },
-};
 
 const meets = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
 
@@ -160,7 +25,6 @@ export class Canvases {
         this.queued = false;
         this.zOrder = 10;
         this.scratch = document.createElement("canvas").getContext("2d");
-        this.metrics = new Map();
     }
 
     attach(id, desc) {
@@ -177,10 +41,7 @@ export class Canvases {
 
     place(id, p) {
         const form = this.forms[id], c = form.canvas;
-        c.style.width = p.cssWidth + "px";
-        c.style.height = p.cssHeight + "px";
-        c.style.left = p.left + "px";
-        c.style.top = p.top + "px";
+        Object.assign(c.style, { width: p.cssWidth + "px", height: p.cssHeight + "px", left: p.left + "px", top: p.top + "px" });
         c.width = p.width;
         c.height = p.height;
         form.pictureScale = p.pictureScale;
@@ -197,10 +58,6 @@ export class Canvases {
         if (!form || w <= 0 || h <= 0) return;
         form.dirty.push([l, t, w, h]);
         this.queue();
-    }
-
-    repaintAll() {
-        for (const f of this.forms) if (f) this.repaint(f.id, 0, 0, f.canvas.width, f.canvas.height);
     }
 
     show(id, shown) {
@@ -231,17 +88,12 @@ export class Canvases {
         return { advance: m.width, left: m.actualBoundingBoxLeft, right: m.actualBoundingBoxRight };
     }
 
+    // The height of a line of the font, above and below its baseline.
     lineMetrics(font) {
-        let m = this.metrics.get(font);
-        if (!m) {
-            const ctx = this.scratch;
-            ctx.font = font;
-            const hg = ctx.measureText("Hg");
-            m = { ascent: hg.fontBoundingBoxAscent ?? hg.actualBoundingBoxAscent, descent: hg.fontBoundingBoxDescent ?? hg.actualBoundingBoxDescent };
-            // Measured in a fallback, it is measured again once the face is in.
-            if (faceIn(font)) this.metrics.set(font, m);
-        }
-        return m;
+        const ctx = this.scratch;
+        ctx.font = font;
+        const m = ctx.measureText("Hg");
+        return { ascent: m.fontBoundingBoxAscent ?? m.actualBoundingBoxAscent, descent: m.fontBoundingBoxDescent ?? m.actualBoundingBoxDescent };
     }
 
     queue() {

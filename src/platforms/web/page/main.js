@@ -2,12 +2,15 @@
 // the C++ with src/platforms/web) and wires the page's parts to it. The module
 // calls the `page` object below (its bridge: src/platforms/web/bridge.cpp)
 // and hears the page's events through its exports.
-import { Canvases, picture } from "./canvas.js";
+import { Canvases } from "./canvas.js";
+import { picture } from "./paint.js";
 import { Input } from "./input.js";
 import { Dialogs } from "./dialogs.js";
 import { Menu } from "./menu.js";
 import { Bell } from "./bell.js";
 
+// Fetched at once, beside the faces and pictures below.
+const factory = location.protocol === "file:" ? null : import("./tamborel.js");
 let module = null;
 let ended = false;
 let started = false;
@@ -104,29 +107,45 @@ window.addEventListener("unhandledrejection", (e) => notStarted(e.reason && e.re
 window.addEventListener("error", (e) => notStarted(e.message));
 document.getElementById("again").addEventListener("click", () => location.reload());
 
-// The splash's faces and picture are on their way already: index.html
-// preloads them beside the module.
+// The faces the first form draws, which index.html preloads (the page's
+// build names their families there), are loaded at once, while the module
+// loads; the game starts once they are in (or failed), so that its first
+// measurements are in them. The rest come after the first frame.
+const dialogFace = "DejaVu Sans";
+const unquoted = (family) => family.replace(/"/g, "");
+const firstFaces = new Set([...document.querySelectorAll("link[rel=preload][data-families]")]
+    .flatMap((link) => link.dataset.families.split(",")));
+const faces = [];
+for (const face of document.fonts) {
+    const family = unquoted(face.family);
+    if (firstFaces.size ? firstFaces.has(family) : family !== dialogFace) faces.push(face.load().catch(() => {}));
+}
+picture("assets/logo.png");
 
 if (location.protocol === "file:") {
     notStarted("the page was opened as a file");
 } else {
     let createTamborel = null;
     try {
-        ({ default: createTamborel } = await import("./tamborel.js"));
+        ({ default: createTamborel } = await factory);
     } catch (e) {
         notStarted("its module, tamborel.js, did not load");
     }
+    let running = false;
+    const config = { page, noExitRuntime: true, noInitialRun: true, onAbort: notStarted };
+    module = config;
+    input = new Input(config, () => dialogs.open || menu.open, () => bell.wake());
+    window.addEventListener("resize", viewportChanged);
+    watchRatio();
+    // What was measured in a fallback face is measured again once the face
+    // is in; the dialogs' face is no form's.
+    document.fonts.addEventListener("loadingdone", (e) => {
+        if (running && !ended && e.fontfaces.some((f) => unquoted(f.family) !== dialogFace)) module._tamborel_faces();
+    });
     if (createTamborel) {
-        let running = false;
-        const config = { page, noExitRuntime: true, onAbort: notStarted, onRuntimeInitialized: () => { running = true; } };
-        module = config;
-        input = new Input(config, () => dialogs.open || menu.open, () => bell.wake());
-        window.addEventListener("resize", viewportChanged);
-        watchRatio();
-        // What was measured in a fallback face is measured again once the face is in.
-        document.fonts.addEventListener("loadingdone", () => {
-            if (running && !ended) module._tamborel_faces();
-        });
-        createTamborel(config).catch((e) => notStarted(e && e.message ? e.message : String(e)));
+        Promise.all([createTamborel(config), ...faces]).then(() => {
+            running = true;
+            config.callMain([]);
+        }).catch((e) => notStarted(e && e.message ? e.message : String(e)));
     }
 }
