@@ -118,7 +118,14 @@ class Page {
         this.raw = raw;
         this.viewport = viewport;
         this.mouse = raw.mouse;
-        this.keyboard = raw.keyboard;
+        // Playwright's name for the space bar; the rest are the same.
+        const key = (k) => (k === "Space" ? " " : k);
+        this.keyboard = {
+            press: (k, options) => raw.keyboard.press(key(k), options),
+            down: (k) => raw.keyboard.down(key(k)),
+            up: (k) => raw.keyboard.up(key(k)),
+            type: (text) => raw.keyboard.type(text),
+        };
     }
     goto(url) {
         return this.raw.goto(url);
