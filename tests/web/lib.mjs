@@ -3,7 +3,8 @@
 // puppeteer-core behind the same calls), both ended with the run.
 import { spawn } from "node:child_process";
 import { createInterface } from "node:readline";
-import { existsSync } from "node:fs";
+import net from "node:net";
+import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -42,6 +43,40 @@ export async function serve(folder, port = 0) {
     });
     const url = line.replace(/^Tamborel: /, "");
     return { url, close: () => child.kill() };
+}
+
+// A proxy in front of a server that counts the bytes it sends the browser,
+// with the time each came: what a visit moved on the wire, headers and all.
+export async function countingProxy(target) {
+    const { hostname, port } = new URL(target);
+    const arrivals = [];
+    const sockets = new Set();
+    const server = net.createServer((client) => {
+        const upstream = net.connect(Number(port), hostname);
+        sockets.add(client).add(upstream);
+        upstream.on("data", (d) => arrivals.push([performance.now(), d.length]));
+        client.pipe(upstream);
+        upstream.pipe(client);
+        for (const s of [client, upstream]) s.on("error", () => {}).on("close", () => sockets.delete(s));
+    });
+    await new Promise((r) => server.listen(0, "127.0.0.1", r));
+    return {
+        url: `http://127.0.0.1:${server.address().port}/`,
+        bytes: () => arrivals.reduce((n, [, b]) => n + b, 0),
+        bytesBetween: (from, to) => arrivals.filter(([t]) => t >= from && t < to).reduce((n, [, b]) => n + b, 0),
+        quietFor: (ms) => performance.now() - (arrivals.at(-1)?.[0] ?? 0) >= ms,
+        close: () => {
+            for (const s of sockets) s.destroy();
+            server.close();
+        },
+    };
+}
+
+// The built page's own folder (v/HASH/), as its index.html names it.
+export function buildFolder(pageDir) {
+    const base = readFileSync(path.join(pageDir, "index.html"), "utf8").match(/<base href="(v\/[0-9a-f]+\/)">/);
+    if (!base) throw new Error(`${pageDir}/index.html names no build folder: is it make web's?`);
+    return base[1];
 }
 
 // The machine's chromium (TAMBOREL_CHROMIUM, else chromium on PATH): a test

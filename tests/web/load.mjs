@@ -12,17 +12,15 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { appendFileSync, cpSync, readFileSync, rmSync, writeFileSync, mkdirSync, copyFileSync, renameSync } from "node:fs";
 import http from "node:http";
-import net from "node:net";
 import path from "node:path";
-import { serve, launch } from "./lib.mjs";
+import { buildFolder, countingProxy, serve, launch } from "./lib.mjs";
 
 const [pageDir, facesPath, work] = process.argv.slice(2);
 if (!pageDir || !facesPath || !work) {
     console.error("usage: node load.mjs PAGE FACES WORK");
     process.exit(2);
 }
-const folderOf = (dir) => readFileSync(path.join(dir, "index.html"), "utf8").match(/<base href="(v\/[0-9a-f]+\/)">/)[1];
-const folder = folderOf(pageDir);
+const folder = buildFolder(pageDir);
 const viewport = { width: 1000, height: 760 };
 const FRAME_BARE = { x: 1120, y: 3250 };  // the splash frame's bare surface, in twips
 const SPLASH = { width: 7290, height: 4170 };
@@ -55,35 +53,6 @@ async function boardDrawn(page) {
     await page.locator('canvas[data-caption="Tamborel"]').waitFor({ state: "visible" });
     await page.waitForFunction(() => document.fonts.status === "loaded" && [...document.fonts].every((f) => f.status === "loaded"));
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-}
-
-// Bytes from the server to the browser, counted on their way through.
-async function countingProxy(target) {
-    const { hostname, port } = new URL(target);
-    let bytes = 0;
-    let last = Date.now();
-    const sockets = new Set();
-    const server = net.createServer((client) => {
-        const upstream = net.connect(Number(port), hostname);
-        sockets.add(client).add(upstream);
-        upstream.on("data", (d) => {
-            bytes += d.length;
-            last = Date.now();
-        });
-        client.pipe(upstream);
-        upstream.pipe(client);
-        for (const s of [client, upstream]) s.on("error", () => {}).on("close", () => sockets.delete(s));
-    });
-    await new Promise((r) => server.listen(0, "127.0.0.1", r));
-    return {
-        url: `http://127.0.0.1:${server.address().port}/`,
-        bytes: () => bytes,
-        quietFor: (ms) => Date.now() - last >= ms,
-        close: () => {
-            for (const s of sockets) s.destroy();
-            server.close();
-        },
-    };
 }
 
 async function until(what, check, timeoutMs = 10000) {

@@ -7,13 +7,15 @@ DRAWN is tamborel-drawn's output (each form's faces with their captions),
 RULES the face table's @font-face rules (src/view/faces.cmake), each naming
 its face's Debian file as url(fonts/FILE); FONT those files. Each file is
 cut to the letters of every face that uses it, plus what the drawing needs
-besides its captions: the digits a score shows, "Hg" that the page measures
-a line's height with, and the letters FreeType's autohinter measures to place
-its hinting zones (without them the same letter is hinted to other pixels). A
-face no form draws (the dialogs') is cut to Latin-1. Writes OUT/NAME.woff2
-for each FILE, OUT/faces.css (the rules on the cut files; a letter outside a
-cut is drawn in the browser's own face), and OUT/faces.json: for each cut
-file, the forms that draw with it and the file it was cut from.
+besides its captions: every digit for a face whose caption is a number (a
+score shows any), "Hg" that the page measures a line's height with, and, in
+a TrueType file, the letters FreeType's autohinter measures to place its
+hinting zones (without them the same letter is hinted to other pixels; a CFF
+file carries its zones in its own hints). A face no form draws (the
+dialogs') is cut to Latin-1. Writes OUT/NAME.woff2 for each FILE,
+OUT/faces.css (the rules on the cut files; a letter outside a cut is drawn
+in the browser's own face), and OUT/faces.json: for each cut file, its
+families, the forms that draw with it and the file it was cut from.
 """
 import json
 import os
@@ -53,6 +55,12 @@ def rules(path):
     return out
 
 
+def cff(path):
+    """Whether a font file's outlines are CFF, with hints of their own."""
+    with open(path, "rb") as f:
+        return f.read(4) == b"OTTO"
+
+
 def woff2(name):
     return os.path.splitext(name)[0] + ".woff2"
 
@@ -72,6 +80,8 @@ def main():
             family, caption = rest
             letters, forms = drawn.setdefault(family, (set(), set()))
             letters.update(caption)
+            if caption.isdigit():
+                letters.update(DIGITS)
             forms.add(form)
 
     table = rules(rules_path)
@@ -93,7 +103,8 @@ def main():
                 fail(f"{rules_path} names fonts/{name}, but no font file {name} was given")
             cut = os.path.join(work, name)
             if letters:
-                which = ["--text=" + "".join(sorted(letters | set(DIGITS + MEASURED + HINTING)))]
+                hinted = set(MEASURED) | (set() if cff(sources[name]) else set(HINTING))
+                which = ["--text=" + "".join(sorted(letters | hinted))]
             else:
                 which = ["--unicodes=" + LATIN_1]
             # The font's own hinting and its layout (kerning) are kept; glyph

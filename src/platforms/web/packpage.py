@@ -9,7 +9,8 @@ keeps its own: a browser can keep them for good. The three stay at OUT's top,
 where a visit and the browser's update checks reach them: index.html (INDEX,
 with <base href="v/HASH/"> so that every relative address inside it, and in
 the scripts and images it loads, resolves into the build's folder, and with
-preloads for the module, for the page's modules that main.js imports, and for
+preloads for the module, for the page's modules that main.js imports (not
+those it imports later), and for
 the faces and pictures FIRST_FORM draws, from DRAWN and FACES), and sw.js (SW, told the folder and the files it keeps).
 Each text file gets a brotli (.br) and a gzip (.gz) copy beside it. A SOURCE
 that is a folder gives its *.woff2 files. Older builds' folders are removed.
@@ -81,6 +82,23 @@ def first_form_draws(drawn_path, faces_path, form):
                 pictures.append(rest[0].removeprefix(":/"))
     first = {f: sorted(families & set(face["families"])) for f, face in sorted(faces.items()) if form in face["forms"]}
     return first, pictures
+
+
+IMPORT = re.compile(r'^import\s[^;]*?\sfrom\s*"\./([\w.-]+\.js)"', re.M | re.S)
+
+
+def static_imports(files, entry):
+    """The page's modules that `entry` imports, directly or through another, in order."""
+    found, todo = [], [entry]
+    while todo:
+        with open(files[todo.pop(0)], encoding="utf-8") as f:
+            for name in IMPORT.findall(f.read()):
+                if name not in files:
+                    fail(f"a page module imports ./{name}, which is not among the page's files")
+                if name not in found:
+                    found.append(name)
+                    todo.append(name)
+    return found
 
 
 def index_page(template, folder, modules, faces, pictures):
@@ -165,10 +183,9 @@ def main():
             shutil.rmtree(os.path.join(out, "v", name), ignore_errors=True)
 
     kept = sorted(d for d in files if os.path.splitext(d)[1] not in NOT_KEPT)
-    # The page's own modules: every script but the classic loader, boot.js,
-    # and main.js, which index.html loads itself; the game's module first.
-    modules = sorted((d for d in files if d.endswith(".js") and d not in {"boot.js", "main.js"}),
-                     key=lambda d: (d != "tamborel.js", d))
+    # The game's module, then what main.js imports before it runs; what it
+    # imports later (import("./x.js")) is not asked for before the splash.
+    modules = ["tamborel.js"] + [m for m in static_imports(files, "main.js") if m != "tamborel.js"]
     write(os.path.join(out, "index.html"), index_page(index_template, folder, modules, faces, pictures).encode())
     write(os.path.join(out, "sw.js"), worker(sw_template, folder, kept).encode())
     for name in ("index.html", "sw.js"):

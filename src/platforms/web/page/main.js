@@ -5,9 +5,6 @@
 import { Canvases } from "./canvas.js";
 import { picture } from "./paint.js";
 import { Input } from "./input.js";
-import { Dialogs } from "./dialogs.js";
-import { Menu } from "./menu.js";
-import { Bell } from "./bell.js";
 
 // Fetched at once, beside the faces and pictures below.
 const factory = location.protocol === "file:" ? null : import("./tamborel.js");
@@ -16,11 +13,23 @@ let ended = false;
 let started = false;
 let wakeTimer = null;
 
-const bell = new Bell();
-const dialogs = new Dialogs(() => canvases.front()?.canvas ?? null);
-const menu = new Menu();
+// What the splash does not need comes after its first frame, or when first
+// asked for: the dialogs, the menu and the bell. A slow link gives the
+// splash's own files first.
+const parts = { dialogs: null, menu: null, bell: null };
+let partsLoaded = null;
+function loadParts() {
+    partsLoaded ??= Promise.all([import("./dialogs.js"), import("./menu.js"), import("./bell.js")]).then(([d, m, b]) => {
+        parts.dialogs = new d.Dialogs(() => canvases.front()?.canvas ?? null);
+        parts.menu = new m.Menu();
+        parts.bell = new b.Bell();
+        return parts;
+    });
+    return partsLoaded;
+}
 const canvases = new Canvases(() => {
     performance.mark("tamborel-first-frame");
+    loadParts().catch((e) => notStarted(e && e.message ? e.message : String(e)));
     // The board's picture and faces, and the dialogs' face, behind the
     // splash's six seconds: not before, where they would share a slow link
     // with what the splash needs.
@@ -41,8 +50,8 @@ function end(message) {
     ended = true;
     if (input) input.ended = true;
     stopWaking();
-    dialogs.close();
-    menu.close();
+    parts.dialogs?.close();
+    parts.menu?.close();
     canvases.removeAll();
     document.getElementById("ended-text").textContent = (message ? message + "\n\n" : "") + "The game has ended.";
     document.getElementById("ended").style.display = "flex";
@@ -78,13 +87,24 @@ const page = {
     setItem: (id, index, item) => canvases.setItem(id, index, item),
     repaint: (id, left, top, width, height) => canvases.repaint(id, left, top, width, height),
     showForm: (id, shown) => canvases.show(id, shown),
-    beep: () => bell.ring(),
-    msgBox: (text, error, title) => dialogs.message(text, error, title),
-    inputBox: (prompt, title, defaultText) => dialogs.prompt(prompt, title, defaultText),
-    popup: (captions) => menu.show(captions, input.last),
+    beep: () => (parts.bell ? parts.bell.ring() : loadParts().then((p) => p.bell.ring())),
+    // A dialog asked for while its module loads opens once it is in, unless
+    // the game ended meanwhile.
+    async msgBox(text, error, title) {
+        const p = await loadParts();
+        if (!ended) await p.dialogs.message(text, error, title);
+    },
+    async inputBox(prompt, title, defaultText) {
+        const p = await loadParts();
+        return ended ? null : p.dialogs.prompt(prompt, title, defaultText);
+    },
+    async popup(captions) {
+        const p = await loadParts();
+        return ended ? -1 : p.menu.show(captions, input.last);
+    },
     closeModal() {
-        dialogs.close();
-        menu.close();
+        parts.dialogs?.close();
+        parts.menu?.close();
     },
     // The status is the desktop's exit status; a page has none to give.
     end: (_status, message) => end(message),
@@ -94,7 +114,7 @@ const page = {
 // browser's zoom): the module fits the forms again.
 function viewportChanged() {
     if (module && !ended) module._tamborel_viewport(innerWidth, innerHeight, devicePixelRatio || 1);
-    dialogs.place();
+    parts.dialogs?.place();
 }
 function watchRatio() {
     matchMedia(`(resolution: ${devicePixelRatio || 1}dppx)`).addEventListener("change", () => {
@@ -134,7 +154,7 @@ if (location.protocol === "file:") {
     let running = false;
     const config = { page, noExitRuntime: true, noInitialRun: true, onAbort: notStarted };
     module = config;
-    input = new Input(config, () => dialogs.open || menu.open, () => bell.wake());
+    input = new Input(config, () => parts.dialogs?.open || parts.menu?.open, () => parts.bell?.wake());
     window.addEventListener("resize", viewportChanged);
     watchRatio();
     // What was measured in a fallback face is measured again once the face
