@@ -8,7 +8,7 @@
 //
 // Usage: node link.mjs PAGE WORK [LOADS] [SLOW_LOADS]
 import { countingProxy, serve, launch } from "../../tests/web/lib.mjs";
-import { withFloor } from "./pages.mjs";
+import { median, say, withFloor } from "./pages.mjs";
 
 const [pageDir, work, loadsArg, slowArg] = process.argv.slice(2);
 if (!pageDir || !work) {
@@ -17,11 +17,6 @@ if (!pageDir || !work) {
 }
 const loads = Number(loadsArg || 9);
 const slowLoads = Number(slowArg || 3);
-const say = (name, value) => console.log(`${name} ${value}`);
-const median = (v) => {
-    const s = [...v].sort((a, b) => a - b);
-    return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const viewport = { width: 1000, height: 760 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

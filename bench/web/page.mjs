@@ -9,7 +9,7 @@ import { readdirSync, readFileSync, statSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 import path from "node:path";
 import { buildFolder, serve, launch } from "../../tests/web/lib.mjs";
-import { withFloor } from "./pages.mjs";
+import { median, say, withFloor } from "./pages.mjs";
 const [pageDir, work, loadsArg, windowsArg] = process.argv.slice(2);
 if (!pageDir || !work) {
     console.error("usage: node page.mjs PAGE WORK [LOADS] [PLAY_WINDOWS]");
@@ -17,11 +17,6 @@ if (!pageDir || !work) {
 }
 const loads = Number(loadsArg || 9);
 const windows = Number(windowsArg || 5);
-const say = (name, value) => console.log(`${name} ${value}`);
-const median = (v) => {
-    const s = [...v].sort((a, b) => a - b);
-    return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 // The weight: what a first visit fetches, raw and as gzip -9 would send it,
 // by the file's place in the build's folder.

@@ -79,29 +79,24 @@ export function buildFolder(pageDir) {
     return base[1];
 }
 
-// The machine's chromium (TAMBOREL_CHROMIUM, else chromium on PATH): a test
-// tool never downloads a browser of its own.
-export function chromiumPath() {
-    if (process.env.TAMBOREL_CHROMIUM) return process.env.TAMBOREL_CHROMIUM;
+// A browser of the machine's: the one the environment variable names, else
+// the first of the names on PATH, else null. A test tool never downloads a
+// browser of its own.
+function browserPath(variable, names) {
+    if (process.env[variable]) return process.env[variable];
     for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-        for (const name of ["chromium", "chromium-browser"]) {
-            const p = path.join(dir, name);
-            if (existsSync(p)) return p;
-        }
-    }
-    throw new Error("no chromium on PATH (scripts/install-deps web installs it; TAMBOREL_CHROMIUM names another)");
-}
-
-// The machine's firefox-esr (TAMBOREL_FIREFOX, else firefox-esr or firefox on PATH).
-export function firefoxPath() {
-    if (process.env.TAMBOREL_FIREFOX) return process.env.TAMBOREL_FIREFOX;
-    for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-        for (const name of ["firefox-esr", "firefox"]) {
+        for (const name of names) {
             const p = path.join(dir, name);
             if (existsSync(p)) return p;
         }
     }
     return null;
+}
+
+export function chromiumPath() {
+    const p = browserPath("TAMBOREL_CHROMIUM", ["chromium", "chromium-browser"]);
+    if (!p) throw new Error("no chromium on PATH (scripts/install-deps web installs it; TAMBOREL_CHROMIUM names another)");
+    return p;
 }
 
 // The status a check that cannot run ends with: ctest counts it as skipped.
@@ -112,7 +107,7 @@ export const kSkipped = 77;
 // it skips the run, saying so.
 export async function launch(name = process.env.TAMBOREL_BROWSER || "chromium") {
     if (name === "firefox") {
-        const executable = firefoxPath();
+        const executable = browserPath("TAMBOREL_FIREFOX", ["firefox-esr", "firefox"]);
         if (!executable) {
             console.log("skipped: no firefox-esr on PATH (scripts/install-deps web installs it; TAMBOREL_FIREFOX names another)");
             process.exit(kSkipped);
