@@ -178,6 +178,34 @@ test("under the strict policy the board and a dialog show, styled, and nothing i
     }
 });
 
+test("the manifest: the game's name and icons, full screen, landscape", async () => {
+    const server = await serve(pageDir);
+    const context = await browser.newContext({ viewport });
+    try {
+        const page = await context.newPage();
+        await page.goto(server.url);
+        await splashDrawn(page);
+        const cdp = await context.newCDPSession(page);
+        const { errors, data, url } = await cdp.send("Page.getAppManifest");
+        assert.deepEqual(errors, [], "chromium reads the manifest whole");
+        const manifest = JSON.parse(data);
+        assert.equal(manifest.name, "Tamborel");
+        assert.equal(manifest.display, "fullscreen");
+        assert.equal(manifest.orientation, "landscape");
+        assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/);
+        assert.equal(new URL(manifest.start_url, url).href, server.url, "it starts the page, not its build's folder");
+        for (const icon of manifest.icons) {
+            const r = await ask(new URL(icon.src, url).href);
+            assert.equal(r.status, 200, icon.src);
+            assert.equal(r.headers["content-type"], icon.type, icon.src);
+        }
+        assert.ok(manifest.icons.some((i) => i.sizes === "512x512") && manifest.icons.some((i) => i.sizes === "192x192"));
+    } finally {
+        await context.close();
+        server.close();
+    }
+});
+
 // A visit that leaves the service worker with the build kept.
 async function visit(context, url) {
     const page = await context.newPage();
