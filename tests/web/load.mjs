@@ -303,6 +303,27 @@ test("a file the game cannot start without, missing, is named on the page", asyn
     }
 });
 
+test("a host's policy that forbids WebAssembly is named on the page", async () => {
+    const server = await serve(pageDir);
+    const context = await browser.newContext({ viewport });
+    try {
+        const page = await context.newPage();
+        // The page as a host with `script-src 'self'` alone sends it.
+        await page.route(server.url, async (route) => {
+            const response = await route.fetch();
+            const headers = { ...response.headers(), "content-security-policy": "default-src 'self'; script-src 'self'; style-src 'self'" };
+            await route.fulfill({ response, headers });
+        });
+        await page.goto(server.url);
+        const text = page.locator("#boot-text");
+        await until("the word for the policy", async () => /does not allow WebAssembly \(its script-src needs 'wasm-unsafe-eval'\)/.test(await text.textContent()));
+        assert.equal(await page.locator("canvas:visible, #ended:visible").count(), 0, "nothing else over it");
+    } finally {
+        await context.close();
+        server.close();
+    }
+});
+
 // The canvas's pixels, as one buffer of RGBA.
 async function pixelsOf(page, selector) {
     const b64 = await page.evaluate((sel) => {
