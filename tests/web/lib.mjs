@@ -129,3 +129,19 @@ export async function launch(name = process.env.TAMBOREL_BROWSER || "chromium") 
     browser.name = "chromium";
     return browser;
 }
+
+// Polls `check` (async) until it gives something true, and gives that; a
+// check that throws (a page in the middle of loading) counts as not yet.
+export async function until(what, check, timeoutMs = 5000) {
+    const end = Date.now() + timeoutMs;
+    let last = null;
+    for (;;) {
+        const v = await check().catch((e) => {
+            last = e;
+            return false;
+        });
+        if (v) return v;
+        if (Date.now() > end) throw new Error(`timed out waiting for ${what}${last ? ` (last: ${last.message})` : ""}`);
+        await new Promise((r) => setTimeout(r, 25));
+    }
+}

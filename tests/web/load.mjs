@@ -13,7 +13,7 @@ import assert from "node:assert/strict";
 import { appendFileSync, cpSync, readFileSync, rmSync, writeFileSync, mkdirSync, copyFileSync, renameSync } from "node:fs";
 import http from "node:http";
 import path from "node:path";
-import { buildFolder, countingProxy, serve, launch } from "./lib.mjs";
+import { buildFolder, countingProxy, serve, launch, until } from "./lib.mjs";
 
 const [pageDir, facesPath, work] = process.argv.slice(2);
 if (!pageDir || !facesPath || !work) {
@@ -53,14 +53,6 @@ async function boardDrawn(page) {
     await page.locator('canvas[data-caption="Tamborel"]').waitFor({ state: "visible" });
     await page.waitForFunction(() => document.fonts.status === "loaded" && [...document.fonts].every((f) => f.status === "loaded"));
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-}
-
-async function until(what, check, timeoutMs = 10000) {
-    const end = Date.now() + timeoutMs;
-    while (!(await check())) {
-        if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-        await new Promise((r) => setTimeout(r, 50));
-    }
 }
 
 test("a first visit moves at most 450 kB, the module compressed, each file with its type", async () => {

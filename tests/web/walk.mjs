@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { serve, launch } from "./lib.mjs";
+import { serve, launch, until } from "./lib.mjs";
 
 const [pageDir, shots] = process.argv.slice(2);
 if (!pageDir || !shots) {
@@ -73,21 +73,6 @@ function watchWakes() {
         pending.frames.delete(id);
         cancelF.call(window, id);
     };
-}
-
-// A check that throws (a page in the middle of loading) counts as not yet.
-async function until(what, check, timeoutMs = 5000) {
-    const end = Date.now() + timeoutMs;
-    let last = null;
-    for (;;) {
-        const v = await check().catch((e) => {
-            last = e;
-            return false;
-        });
-        if (v) return v;
-        if (Date.now() > end) throw new Error(`timed out waiting for ${what}${last ? ` (last: ${last.message})` : ""}`);
-        await new Promise((r) => setTimeout(r, 25));
-    }
 }
 
 // A form's canvas: the board has the caption "Tamborel", the splash none.
@@ -194,7 +179,7 @@ async function settle(page) {
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
 async function noDialog(page) {
-    await page.waitForFunction(() => !document.querySelector("dialog[open], .backdrop"), null, { timeout: 5000 });
+    await until("the dialog or menu to close", () => page.evaluate(() => !document.querySelector("dialog[open], .backdrop")));
     await settle(page);
 }
 // The game's clock asks for no wake-up: no timer of the rules runs.
@@ -378,7 +363,7 @@ step("a loss: four bells 160 ms apart, the ball back on the paddle", async ({ pa
 
 step("the areas redrawn in play leave the board as a whole redraw does", async ({ page }) => {
     const played = await fingerprint(page);
-    const { width, height } = page.viewportSize();
+    const [width, height] = [1000, 760];  // the walk's window
     await page.setViewportSize({ width: width - 100, height });
     await until("the board refitted", async () => (await formState(page, "board")).rect.height < height);
     await page.setViewportSize({ width, height });
@@ -453,8 +438,8 @@ for (const [how, answer, clickFirst] of [
         const d = await prompt(page);
         if (answer !== null) {
             // As typed or pasted: the field keeps every character it is given.
-            await d.box.locator("input").evaluate((field, text) => {
-                field.value = text;
+            await page.evaluate((text) => {
+                document.querySelector("dialog[open] input").value = text;
             }, answer);
             assert.equal(await d.box.locator("input").inputValue(), answer);
         }
@@ -473,7 +458,7 @@ for (const [how, answer, clickFirst] of [
 let server, browser;
 before(async () => {
     server = await serve(pageDir);
-    browser = await launch();
+    browser = await launch(process.env.TAMBOREL_BROWSER);
 });
 after(async () => {
     if (browser) await browser.close();
@@ -592,7 +577,9 @@ function watchMediaQueries() {
 // no resize, and the board is drawn sharp at the new ratio. Headless
 // chromium emulates the new ratio but tells no media query list of it, so
 // the walk tells each list whose answer changed, as a browser does.
-test("a change of pixel ratio alone redraws the board sharp", async () => {
+// Chromium's own protocol changes the ratio; the other browsers' drivers cannot.
+const chromiumOnly = (process.env.TAMBOREL_BROWSER || "chromium") !== "chromium" && "the pixel ratio changes only through chromium's protocol";
+test("a change of pixel ratio alone redraws the board sharp", { skip: chromiumOnly }, async () => {
     const context = await browser.newContext({ viewport: { width: 1000, height: 760 } });
     try {
         await context.addInitScript(watchMediaQueries);

@@ -10,9 +10,9 @@ class Bridge;
 
 // The message box, the prompt and the popup menu in the page (page/dialogs.js
 // and page/menu.js), over the board: the handler that opens one waits for the
-// player's answer. Texts go as the page shows them, character 13 as a line
-// break. Owned by WebPlatform, which calls `before` first so that what the
-// handler drew so far is on screen under the dialog.
+// player's answer. Texts go with their line breaks as line feeds, as the
+// page's text nodes show them. Owned by WebPlatform, which sends the page
+// what the handler drew so far first, so that it is on screen under them.
 class PageDialogs {
 public:
     explicit PageDialogs(const Bridge& bridge) : m_bridge(bridge) {}

@@ -1,6 +1,7 @@
 #include "webplatform.h"
 
 #include "bridge.h"
+#include "view/lines.h"
 
 namespace host::web {
 
@@ -41,7 +42,7 @@ void WebPlatform::runtimeError(std::string_view message) {
 }
 
 void WebPlatform::end(int status) {
-    m_bridge.end(status, m_error);
+    m_bridge.end(status, view::withLineFeeds(m_error));
 }
 
 }  // namespace host::web
