@@ -55,6 +55,19 @@ async function boardDrawn(page) {
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
 
+// A fresh context's page, on `dir` served for it alone; both closed after `fn`.
+async function onPage(dir, fn, initScript = null) {
+    const server = await serve(dir);
+    const context = await browser.newContext({ viewport });
+    try {
+        if (initScript) await context.addInitScript(initScript);
+        return await fn(await context.newPage(), { server, context });
+    } finally {
+        await context.close();
+        server.close();
+    }
+}
+
 test("a first visit moves at most 450 kB, the module compressed, each file with its type", async () => {
     const server = await serve(pageDir);
     const proxy = await countingProxy(server.url);
@@ -139,64 +152,47 @@ test("serve-web: the copy a browser takes, validators, caching and types", async
     }
 });
 
-test("under the strict policy the board and a dialog show, styled, and nothing is refused", async () => {
-    const server = await serve(pageDir);
-    const context = await browser.newContext({ viewport });
-    try {
-        await context.addInitScript(() => {
-            window.refused = [];
-            document.addEventListener("securitypolicyviolation", (e) => window.refused.push(`${e.violatedDirective} ${e.blockedURI}`));
-        });
-        const page = await context.newPage();
-        const refusedInConsole = [];
-        page.on("console", (m) => {
-            if (/Refused|Content.Security.Policy/i.test(m.text())) refusedInConsole.push(m.text());
-        });
-        const response = await page.goto(server.url);
-        assert.match(response.headers()["content-security-policy"], /default-src 'self'/, "the page came under the policy");
-        await splashDrawn(page);
-        await boardDrawn(page);
-        await page.keyboard.press("Space");
-        const box = page.locator(".dialog");
-        await box.waitFor({ state: "visible" });
-        // Its style sheet applied: a box of its own colour, not bare text.
-        assert.equal(await box.evaluate((b) => getComputedStyle(b).backgroundColor), "rgb(239, 239, 239)");
-        assert.equal(await page.locator("#ended").evaluate((e) => getComputedStyle(e).display), "none", "no end page at the start");
-        assert.deepEqual(await page.evaluate(() => window.refused), []);
-        assert.deepEqual(refusedInConsole, []);
-    } finally {
-        await context.close();
-        server.close();
-    }
-});
+test("under the strict policy the board and a dialog show, styled, and nothing is refused", () => onPage(pageDir, async (page, { server }) => {
+    const refusedInConsole = [];
+    page.on("console", (m) => {
+        if (/Refused|Content.Security.Policy/i.test(m.text())) refusedInConsole.push(m.text());
+    });
+    const response = await page.goto(server.url);
+    assert.match(response.headers()["content-security-policy"], /default-src 'self'/, "the page came under the policy");
+    await splashDrawn(page);
+    await boardDrawn(page);
+    await page.keyboard.press("Space");
+    const box = page.locator(".dialog");
+    await box.waitFor({ state: "visible" });
+    // Its style sheet applied: a box of its own colour, not bare text.
+    assert.equal(await box.evaluate((b) => getComputedStyle(b).backgroundColor), "rgb(239, 239, 239)");
+    assert.equal(await page.locator("#ended").evaluate((e) => getComputedStyle(e).display), "none", "no end page at the start");
+    assert.deepEqual(await page.evaluate(() => window.refused), []);
+    assert.deepEqual(refusedInConsole, []);
+}, () => {
+    window.refused = [];
+    document.addEventListener("securitypolicyviolation", (e) => window.refused.push(`${e.violatedDirective} ${e.blockedURI}`));
+}));
 
-test("the manifest: the game's name and icons, full screen, landscape", async () => {
-    const server = await serve(pageDir);
-    const context = await browser.newContext({ viewport });
-    try {
-        const page = await context.newPage();
-        await page.goto(server.url);
-        await splashDrawn(page);
-        const cdp = await context.newCDPSession(page);
-        const { errors, data, url } = await cdp.send("Page.getAppManifest");
-        assert.deepEqual(errors, [], "chromium reads the manifest whole");
-        const manifest = JSON.parse(data);
-        assert.equal(manifest.name, "Tamborel");
-        assert.equal(manifest.display, "fullscreen");
-        assert.equal(manifest.orientation, "landscape");
-        assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/);
-        assert.equal(new URL(manifest.start_url, url).href, server.url, "it starts the page, not its build's folder");
-        for (const icon of manifest.icons) {
-            const r = await ask(new URL(icon.src, url).href);
-            assert.equal(r.status, 200, icon.src);
-            assert.equal(r.headers["content-type"], icon.type, icon.src);
-        }
-        assert.ok(manifest.icons.some((i) => i.sizes === "512x512") && manifest.icons.some((i) => i.sizes === "192x192"));
-    } finally {
-        await context.close();
-        server.close();
+test("the manifest: the game's name and icons, full screen, landscape", () => onPage(pageDir, async (page, { server, context }) => {
+    await page.goto(server.url);
+    await splashDrawn(page);
+    const cdp = await context.newCDPSession(page);
+    const { errors, data, url } = await cdp.send("Page.getAppManifest");
+    assert.deepEqual(errors, [], "chromium reads the manifest whole");
+    const manifest = JSON.parse(data);
+    assert.equal(manifest.name, "Tamborel");
+    assert.equal(manifest.display, "fullscreen");
+    assert.equal(manifest.orientation, "landscape");
+    assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/);
+    assert.equal(new URL(manifest.start_url, url).href, server.url, "it starts the page, not its build's folder");
+    for (const icon of manifest.icons) {
+        const r = await ask(new URL(icon.src, url).href);
+        assert.equal(r.status, 200, icon.src);
+        assert.equal(r.headers["content-type"], icon.type, icon.src);
     }
-});
+    assert.ok(manifest.icons.some((i) => i.sizes === "512x512") && manifest.icons.some((i) => i.sizes === "192x192"));
+}));
 
 // A visit that leaves the service worker with the build kept.
 async function visit(context, url) {
@@ -278,43 +274,29 @@ test("a file the game cannot start without, missing, is named on the page", asyn
     ]) {
         const dir = copyOf(`missing-${file}`);
         for (const suffix of ["", ".br", ".gz"]) rmSync(path.join(dir, folder, file + suffix), { force: true });
-        const server = await serve(dir);
-        const context = await browser.newContext({ viewport });
-        try {
-            const page = await context.newPage();
+        await onPage(dir, async (page, { server }) => {
             await page.goto(server.url);
             const text = page.locator("#boot-text");
             await until(`the word for a missing ${file}`, async () => words.test(await text.textContent()));
             assert.ok(await text.isVisible(), `the word for a missing ${file} is shown`);
             // (Without its style sheet the page cannot hide what it draws.)
             if (file !== "style.css") assert.equal(await page.locator("canvas:visible, #ended:visible").count(), 0, "nothing else over it");
-        } finally {
-            await context.close();
-            server.close();
-        }
+        });
     }
 });
 
-test("a host's policy that forbids WebAssembly is named on the page", async () => {
-    const server = await serve(pageDir);
-    const context = await browser.newContext({ viewport });
-    try {
-        const page = await context.newPage();
-        // The page as a host with `script-src 'self'` alone sends it.
-        await page.route(server.url, async (route) => {
-            const response = await route.fetch();
-            const headers = { ...response.headers(), "content-security-policy": "default-src 'self'; script-src 'self'; style-src 'self'" };
-            await route.fulfill({ response, headers });
-        });
-        await page.goto(server.url);
-        const text = page.locator("#boot-text");
-        await until("the word for the policy", async () => /does not allow WebAssembly \(its script-src needs 'wasm-unsafe-eval'\)/.test(await text.textContent()));
-        assert.equal(await page.locator("canvas:visible, #ended:visible").count(), 0, "nothing else over it");
-    } finally {
-        await context.close();
-        server.close();
-    }
-});
+test("a host's policy that forbids WebAssembly is named on the page", () => onPage(pageDir, async (page, { server }) => {
+    // The page as a host with `script-src 'self'` alone sends it.
+    await page.route(server.url, async (route) => {
+        const response = await route.fetch();
+        const headers = { ...response.headers(), "content-security-policy": "default-src 'self'; script-src 'self'; style-src 'self'" };
+        await route.fulfill({ response, headers });
+    });
+    await page.goto(server.url);
+    const text = page.locator("#boot-text");
+    await until("the word for the policy", async () => /does not allow WebAssembly \(its script-src needs 'wasm-unsafe-eval'\)/.test(await text.textContent()));
+    assert.equal(await page.locator("canvas:visible, #ended:visible").count(), 0, "nothing else over it");
+}));
 
 // The canvas's pixels, as one buffer of RGBA.
 async function pixelsOf(page, selector) {
