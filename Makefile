@@ -52,8 +52,9 @@ test-desktops: build
 test-sanitize: deps
 	scripts/test-sanitize
 
-# The game in the browser: $(WEB)/ holds the page (index.html, game.js, the
-# module tamborel.js and tamborel.wasm, the pictures and the fonts), built by
+# The game in the browser: $(WEB)/ holds the page (index.html and sw.js, and
+# under v/HASH/ its scripts, the module tamborel.js and tamborel.wasm, the
+# pictures and the cut faces, with brotli and gzip copies), built by
 # emscripten in $(WEB)-cmake. Debian's emscripten finds its optimiser's acorn
 # through NODE_PATH when the node on PATH is not Debian's own.
 WEB ?= $(BUILD)/web
@@ -69,8 +70,9 @@ web:
 web-run: web
 	scripts/serve-web $(WEB)
 
-# The browser's layer: the replay tool on node against the native one, and
-# the walk in headless chromium (playwright-core from tests/web/package.json).
+# The browser's layer: the replay tool on node against the native one, the
+# walk in headless chromium and firefox-esr (playwright-core and
+# puppeteer-core from tests/web/package.json), and the page as a host serves it.
 # Registered for this run only, as the desktops' are.
 test-web: build web
 	cd tests/web && npm ci --no-audit --no-fund

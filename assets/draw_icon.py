@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the application icon: icon/tamborel.svg plus PNGs from 16 to 256 px.
+"""Draws the application icon: icon/tamborel.svg plus PNGs from 16 to 512 px.
 
 Shapes are laid out on a 256-unit grid. Small sizes get a simpler layout
 (fewer, bigger bricks) snapped to whole pixels so they stay crisp."""
@@ -12,7 +12,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from pixels import Canvas  # noqa: E402
 
-SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+SIZES = (16, 22, 24, 32, 48, 64, 128, 192, 256, 512)
 
 PANEL = "#FFFFFF"
 PANEL_EDGE = "#B4C2CE"

@@ -5,13 +5,11 @@
 //
 // Usage: node page.mjs PAGE WORK [LOADS] [PLAY_WINDOWS]
 //   PAGE  the built page (build/web); WORK a folder for a copy of it with the floor
-import { cpSync, copyFileSync, readdirSync, readFileSync, statSync, mkdirSync, rmSync } from "node:fs";
+import { readdirSync, readFileSync, statSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { serve, launch } from "../../tests/web/lib.mjs";
-
-const here = path.dirname(fileURLToPath(import.meta.url));
+import { buildFolder, serve, launch } from "../../tests/web/lib.mjs";
+import { median, say, withFloor } from "./pages.mjs";
 const [pageDir, work, loadsArg, windowsArg] = process.argv.slice(2);
 if (!pageDir || !work) {
     console.error("usage: node page.mjs PAGE WORK [LOADS] [PLAY_WINDOWS]");
@@ -19,20 +17,17 @@ if (!pageDir || !work) {
 }
 const loads = Number(loadsArg || 9);
 const windows = Number(windowsArg || 5);
-const say = (name, value) => console.log(`${name} ${value}`);
-const median = (v) => {
-    const s = [...v].sort((a, b) => a - b);
-    return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
-// The weight: what a first visit fetches, raw and as gzip -9 would send it.
+// The weight: what a first visit fetches, raw and as gzip -9 would send it,
+// by the file's place in the build's folder.
+const folder = buildFolder(pageDir);
 function weigh(dir, filter) {
     let raw = 0, gz = 0;
     const walk = (d) => {
         for (const name of readdirSync(d)) {
             const p = path.join(d, name);
             if (statSync(p).isDirectory()) walk(p);
-            else if (filter(path.relative(dir, p))) {
+            else if (!/\.(br|gz)$/.test(p) && filter(path.relative(dir, p).replace(folder, ""))) {
                 const bytes = readFileSync(p);
                 raw += bytes.length;
                 gz += gzipSync(bytes, { level: 9 }).length;
@@ -45,7 +40,7 @@ function weigh(dir, filter) {
 for (const [name, filter] of [
     ["module_wasm", (p) => p === "tamborel.wasm"],
     ["module_js", (p) => p === "tamborel.js"],
-    ["page_script", (p) => p === "index.html" || (p.endsWith(".js") && !p.includes("/") && p !== "tamborel.js")],
+    ["page_script", (p) => p === "index.html" || (/\.(js|css)$/.test(p) && !p.includes("/") && p !== "tamborel.js")],
     ["pictures", (p) => p.startsWith("assets")],
     ["fonts", (p) => p.startsWith("fonts") && !p.endsWith(".copyright")],
 ]) {
@@ -54,10 +49,7 @@ for (const [name, filter] of [
     say(`weight_${name}_gzip_kB`, gz.toFixed(1));
 }
 
-rmSync(work, { recursive: true, force: true });
-mkdirSync(work, { recursive: true });
-cpSync(pageDir, work, { recursive: true });
-copyFileSync(path.join(here, "floor.html"), path.join(work, "floor.html"));
+const floorPage = withFloor(pageDir, work);
 
 const server = await serve(work);
 const browser = await launch();
@@ -85,7 +77,7 @@ try {
     for (let k = 0; k < loads; ++k) {
         // In turn, so that a busy moment of the machine falls on both alike.
         game.push(await firstFrame(server.url, "tamborel-first-frame"));
-        floor.push(await firstFrame(server.url + "floor.html", "floor-first-frame"));
+        floor.push(await firstFrame(server.url + floorPage, "floor-first-frame"));
     }
     say("first_frame_ms", median(game).toFixed(1));
     say("first_frame_floor_ms", median(floor).toFixed(1));
@@ -147,7 +139,7 @@ try {
     const fpage = await fcontext.newPage();
     const fcdp = await fcontext.newCDPSession(fpage);
     await fcdp.send("Performance.enable");
-    await fpage.goto(server.url + "floor.html");
+    await fpage.goto(server.url + floorPage);
     await fpage.evaluate(() => new Promise((r) => { const l = () => (performance.getEntriesByName("floor-first-frame").length ? r() : setTimeout(l, 5)); l(); }));
     await fpage.mouse.click(500, 380);
     await fpage.mouse.click(500, 380);

@@ -3,6 +3,18 @@
 // redrawn only in the areas the module names. Measures texts for the module.
 import { painters, picture } from "./paint.js";
 
+// Whether the face a CSS font names is in. check() alone says so of a face
+// still loading too (chromium, for a preloaded face), drawn meanwhile in the
+// fallback.
+function faceIn(font) {
+    if (!document.fonts.check(font)) return false;
+    const family = /"([^"]+)"/.exec(font)?.[1];
+    for (const face of document.fonts) {
+        if (face.status === "loading" && face.family.replace(/"/g, "") === family) return false;
+    }
+    return true;
+}
+
 const meets = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
 
 export class Canvases {
@@ -105,7 +117,7 @@ export class Canvases {
     // Whether every face and picture the form shows is in.
     ready(form) {
         if (form.desc.picture && !picture(form.desc.picture)) return false;
-        return form.items.every((c) => !c || (c.font ? document.fonts.check(c.font) : c.kind !== "image" || picture(c.picture)));
+        return form.items.every((c) => !c || (c.font ? faceIn(c.font) : c.kind !== "image" || picture(c.picture)));
     }
 
     // Redraws the form's dirty areas.

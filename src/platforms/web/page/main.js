@@ -5,9 +5,6 @@
 import { Canvases } from "./canvas.js";
 import { picture } from "./paint.js";
 import { Input } from "./input.js";
-import { Dialogs } from "./dialogs.js";
-import { Menu } from "./menu.js";
-import { Bell } from "./bell.js";
 import { Access } from "./access.js";
 
 // Fetched at once, beside the faces and pictures below.
@@ -17,13 +14,28 @@ let ended = false;
 let started = false;
 let wakeTimer = null;
 
-const bell = new Bell();
-const dialogs = new Dialogs(() => canvases.front()?.canvas ?? null);
-const menu = new Menu();
+// What the splash does not need comes after its first frame, or when first
+// asked for: the dialogs, the menu and the bell. A slow link gives the
+// splash's own files first.
+const parts = { dialogs: null, menu: null, bell: null };
+let partsLoaded = null;
+function loadParts() {
+    partsLoaded ??= Promise.all([import("./dialogs.js"), import("./menu.js"), import("./bell.js")]).then(([d, m, b]) => {
+        parts.dialogs = new d.Dialogs(() => canvases.front()?.canvas ?? null);
+        parts.menu = new m.Menu();
+        parts.bell = new b.Bell();
+        return parts;
+    });
+    return partsLoaded;
+}
 const canvases = new Canvases(() => {
     performance.mark("tamborel-first-frame");
-    // The dialogs' face, which the first frame does not need.
+    loadParts().catch((e) => notStarted(e && e.message ? e.message : String(e)));
+    // The board's picture and faces, and the dialogs' face, behind the
+    // splash's six seconds: not before, where they would share a slow link
+    // with what the splash needs.
     for (const face of document.fonts) face.load().catch(() => {});
+    picture("assets/background.png");
 });
 let input = null;
 let access = null;
@@ -47,8 +59,8 @@ function end(message) {
     ended = true;
     if (input) input.ended = true;
     stopWaking();
-    dialogs.close();
-    menu.close();
+    parts.dialogs?.close();
+    parts.menu?.close();
     canvases.removeAll();
     if (access) access.forget();
     document.getElementById("ended-text").textContent = (message ? message + "\n\n" : "") + "The game has ended.";
@@ -88,17 +100,28 @@ const page = {
     repaint: (id, left, top, width, height) => canvases.repaint(id, left, top, width, height),
     showForm(id, shown) {
         canvases.show(id, shown);
-        if (shown && !dialogs.open && !menu.open) access.focus(id);
+        if (shown && !parts.dialogs?.open && !parts.menu?.open) access.focus(id);
     },
     describe: (id, desc) => access.describe(id, desc),
     touchWakeAfter: (id, delayMs) => input.wakeTouch(id, delayMs),
-    beep: () => bell.ring(),
-    msgBox: (text, error, title) => dialogs.message(text, error, title).then(refocus),
-    inputBox: (prompt, title, defaultText) => dialogs.prompt(prompt, title, defaultText).then(refocus),
-    popup: (captions, at) => menu.show(captions, at ?? input.last, at !== null).then(refocus),
+    beep: () => (parts.bell ? parts.bell.ring() : loadParts().then((p) => p.bell.ring())),
+    // A dialog asked for while its module loads opens once it is in, unless
+    // the game ended meanwhile; the keyboard goes back to the board after.
+    async msgBox(text, error, title) {
+        const p = await loadParts();
+        if (!ended) refocus(await p.dialogs.message(text, error, title));
+    },
+    async inputBox(prompt, title, defaultText) {
+        const p = await loadParts();
+        return ended ? null : refocus(await p.dialogs.prompt(prompt, title, defaultText));
+    },
+    async popup(captions, at) {
+        const p = await loadParts();
+        return ended ? -1 : refocus(await p.menu.show(captions, at ?? input.last, at !== null));
+    },
     closeModal() {
-        dialogs.close();
-        menu.close();
+        parts.dialogs?.close();
+        parts.menu?.close();
     },
     // The status is the desktop's exit status; a page has none to give.
     end: (_status, message) => end(message),
@@ -108,7 +131,7 @@ const page = {
 // browser's zoom): the module fits the forms again.
 function viewportChanged() {
     if (module && !ended) module._tamborel_viewport(innerWidth, innerHeight, devicePixelRatio || 1);
-    dialogs.place();
+    parts.dialogs?.place();
 }
 function watchRatio() {
     matchMedia(`(resolution: ${devicePixelRatio || 1}dppx)`).addEventListener("change", () => {
@@ -121,17 +144,20 @@ window.addEventListener("unhandledrejection", (e) => notStarted(e.reason && e.re
 window.addEventListener("error", (e) => notStarted(e.message));
 document.getElementById("again").addEventListener("click", () => location.reload());
 
-// The forms' faces and pictures are fetched at once, while the module
-// loads, rather than when the forms first ask for them; the dialogs' face
-// comes after the first frame. The game starts once the faces are in (or
-// failed), so that its first measurements are in them.
+// The faces the first form draws, which index.html preloads (the page's
+// build names their families there), are loaded at once, while the module
+// loads; the game starts once they are in (or failed), so that its first
+// measurements are in them. The rest come after the first frame.
 const dialogFace = "DejaVu Sans";
+const unquoted = (family) => family.replace(/"/g, "");
+const firstFaces = new Set([...document.querySelectorAll("link[rel=preload][data-families]")]
+    .flatMap((link) => link.dataset.families.split(",")));
 const faces = [];
 for (const face of document.fonts) {
-    if (face.family.replace(/"/g, "") !== dialogFace) faces.push(face.load().catch(() => {}));
+    const family = unquoted(face.family);
+    if (firstFaces.size ? firstFaces.has(family) : family !== dialogFace) faces.push(face.load().catch(() => {}));
 }
 picture("assets/logo.png");
-picture("assets/background.png");
 
 if (location.protocol === "file:") {
     notStarted("the page was opened as a file");
@@ -145,14 +171,14 @@ if (location.protocol === "file:") {
     let running = false;
     const config = { page, noExitRuntime: true, noInitialRun: true, onAbort: notStarted };
     module = config;
-    input = new Input(config, () => dialogs.open || menu.open, () => bell.wake());
+    input = new Input(config, () => parts.dialogs?.open || parts.menu?.open, () => parts.bell?.wake());
     access = new Access(config);
     window.addEventListener("resize", viewportChanged);
     watchRatio();
     // What was measured in a fallback face is measured again once the face
     // is in; the dialogs' face is no form's.
     document.fonts.addEventListener("loadingdone", (e) => {
-        if (running && !ended && e.fontfaces.some((f) => f.family.replace(/"/g, "") !== dialogFace)) module._tamborel_faces();
+        if (running && !ended && e.fontfaces.some((f) => unquoted(f.family) !== dialogFace)) module._tamborel_faces();
     });
     if (createTamborel) {
         Promise.all([createTamborel(config), ...faces]).then(() => {
