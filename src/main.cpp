@@ -1,5 +1,6 @@
 // Tamborel: the program starts the Qt host with the splash window; everything
 // after that happens in handlers that the host calls.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,7 +12,17 @@
 #include "platforms/qt/startup/startup.h"
 #include "splash/frmsplash.h"
 
+namespace {
+// glibc's default size from which a block is mapped apart, and handed back
+// whole when freed.
+constexpr int kMmapThreshold = 128 * 1024;
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Held there: glibc would raise it to the size of each large block freed
+    // (the window icon's half megabyte for the X server is one), and the
+    // start-up's smaller buffers would then stay resident for good.
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     host::qt::reopenStandardDescriptors();
     // Before Qt, which would need a display to answer.
     if (const auto answered = host::qt::answerOptions(argc, argv, stdout)) return *answered;

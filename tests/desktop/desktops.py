@@ -41,7 +41,7 @@ import time
 import traceback
 
 from harness.board import HANDOVER_S, STEER_PX, FittedBoard
-from harness.desktop import CheckFailed, NotChecked, Unavailable, ok
+from harness.desktop import CheckFailed, NotChecked, Unavailable, ok, skip
 from harness.gnome import GnomeWayland
 from harness.judge import (board_on_screen, find_board, is_ours, is_splash, menu_shown,
                            prompt_drawn, prompt_over_board, scale_of, settled, title_problem,
@@ -289,7 +289,7 @@ def main():
                 if d.failed:
                     failures.append(d.label)
             except Unavailable as e:
-                print(f"UNAVAILABLE {d.label}: {e}", flush=True)
+                skip(d.label, f"did not come up here: {e}")
                 unavailable.append((d.label, kind))
             except CheckFailed as e:
                 print(f"FAIL {d.label} {e}", flush=True)
@@ -305,13 +305,10 @@ def main():
     for label, kind in unavailable:
         if in_ci and kind in CAME_UP_HERE:
             failures.append(f"{label} (came up where this layer was written)")
+    walk.failures += failures
     if failures:
-        print("failed: " + ", ".join(failures), flush=True)
         print(f"     screens and logs in {walk.shots}", flush=True)
-        return 1
-    print("all checks passed" + (f"; not up here: {', '.join(u for u, _ in unavailable)}"
-                                 if unavailable else ""), flush=True)
-    return 0
+    return walk.end()
 
 
 if __name__ == "__main__":

@@ -26,8 +26,27 @@ class NotChecked(Exception):
     """A step this desktop gives no way to drive from outside."""
 
 
+class Tally:
+    """What a walk's checks came to, told apart in its summary: the ones
+    that passed, the ones that could not run here (skipped, with why), and
+    the steps a desktop gives no way to drive from outside (not checked)."""
+
+    def __init__(self):
+        self.passed, self.skipped, self.not_checked = [], [], []
+
+
+TALLY = Tally()
+
+
 def ok(check, detail=""):
     print(f"ok   {check}" + (f": {detail}" if detail else ""), flush=True)
+    TALLY.passed.append(check)
+
+
+def skip(check, reason):
+    """A check that cannot run here: said, and never counted as passed."""
+    print(f"skip {check}: {reason}", flush=True)
+    TALLY.skipped.append((check, reason))
 
 
 def edited(env, changes):
@@ -210,6 +229,7 @@ class Desktop:
         if (self.runs, check) not in self.noted:
             self.noted.add((self.runs, check))
             print(f"--   {self.label} {check}: not checked: {reason}", flush=True)
+            TALLY.not_checked.append(f"{self.label} {check}")
 
     def grab(self):
         self.last_shot = self.screenshot()
@@ -245,6 +265,20 @@ class Desktop:
             shot = self.grab()
             return shot if test(shot) else None
         return self.wait_for(check, probe, timeout, what)
+
+    def wait_still(self, check, quiet_s, timeout, what="still"):
+        """Grabs the screen until it has shown the same for quiet_s: a
+        desktop's start-up animation over, its panels drawn."""
+        shot, since = self.grab(), time.monotonic()
+        deadline = since + timeout
+        while time.monotonic() - since < quiet_s:
+            if time.monotonic() > deadline:
+                self.fail(check, f"after {timeout:.1f} s the screen is still not {what}")
+            time.sleep(self.poll_s)
+            last, shot = shot, self.grab()
+            if shot.data != last.data:
+                since = time.monotonic()
+        return shot
 
     def window(self, check, match, timeout=10, what="shown"):
         """A window of the game's that match() picks, once it is listed."""

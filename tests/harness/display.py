@@ -1,6 +1,7 @@
 """X display numbers: the range a walk may use (TAMBOREL_TEST_DISPLAYS=
-FIRST-LAST), the lock that holds one among the project's walks, and an Xvfb
-started on a free one that is waited for while it comes up."""
+FIRST-LAST), the lock that holds one among the project's walks, the ones
+with their TCP port free too, and an Xvfb started on a free one that is
+waited for while it comes up."""
 
 import fcntl
 import os
@@ -26,24 +27,29 @@ UP_S = 60
 BUSY_S = 120
 
 
+def _answers(address):
+    probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        probe.connect(address)
+        return True
+    except OSError:
+        return False
+    finally:
+        probe.close()
+
+
 def taken(n):
-    """Whether an X server, of ours or anyone's, holds display n."""
+    """Whether an X server, of ours or anyone's, holds display n: its lock,
+    its socket, or the abstract socket that clients try first, which a
+    server whose /tmp we do not see (a container, a private /tmp) holds too."""
     try:
         with open(f"/tmp/.X{n}-lock") as f:
             if alive(int(f.read().strip())):
                 return True
     except (OSError, ValueError):
         pass
-    if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-        probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        try:
-            probe.connect(f"/tmp/.X11-unix/X{n}")
-            return True
-        except OSError:
-            pass
-        finally:
-            probe.close()
-    return False
+    return _answers(f"\0/tmp/.X11-unix/X{n}") or (
+        os.path.exists(f"/tmp/.X11-unix/X{n}") and _answers(f"/tmp/.X11-unix/X{n}"))
 
 
 def reserve(n):
@@ -84,6 +90,39 @@ def reserve_free(count, top=True):
     for _, hold in free:
         hold.close()
     raise RuntimeError(f"not {count} display numbers free in :{DISPLAYS[0]}..:{DISPLAYS[-1]}")
+
+
+def listen_tcp_free(count):
+    """count display numbers held as reserve_free holds them, each with a
+    socket listening on 127.0.0.1 at its X port (6000 + n): [(number, file,
+    socket)]. A number whose port something else holds (a server listening on
+    TCP, an ssh's forwarded display, any program) is passed over."""
+    found, passed = [], []
+    for n in reversed(DISPLAYS):
+        hold = reserve(n)
+        if not hold:
+            continue
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            listener.bind(("127.0.0.1", 6000 + n))
+            listener.listen(8)
+        except OSError:
+            listener.close()
+            passed.append(hold)
+            continue
+        found.append((n, hold, listener))
+        if len(found) == count:
+            break
+    for hold in passed:
+        hold.close()
+    if len(found) < count:
+        for _, hold, listener in found:
+            listener.close()
+            hold.close()
+        raise RuntimeError(f"not {count} display numbers with a free TCP port in "
+                           f":{DISPLAYS[0]}..:{DISPLAYS[-1]}")
+    return found
 
 
 class Xvfb:

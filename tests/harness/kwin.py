@@ -10,7 +10,7 @@ import time
 
 from harness.bus import Bus, DBusError, plain
 from harness.desktop import DESKTOP_SCREEN as SCREEN, NotChecked, Unavailable
-from harness.display import DISPLAYS, taken
+from harness.display import DISPLAYS, reserve
 from harness.screen import Shot, Window
 from harness.wayland import WaylandDesktop
 from harness.xclient import XClient
@@ -61,12 +61,15 @@ class KwinWayland(WaylandDesktop):
     def x_socket(self):
         """A listening X socket and its lock on a free display of our range."""
         for n in DISPLAYS:
-            if taken(n):
+            hold = reserve(n)  # among the project's walks; the X lock for the rest
+            if not hold:
                 continue
             try:
                 fd = os.open(f"/tmp/.X{n}-lock", os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
             except FileExistsError:
+                hold.close()
                 continue
+            self.x_hold = hold
             os.write(fd, f"{os.getpid():10d}\n".encode())
             os.close(fd)
             path = f"/tmp/.X11-unix/X{n}"
@@ -106,6 +109,9 @@ class KwinWayland(WaylandDesktop):
                 if os.path.exists(path):
                     os.remove(path)
             self.xdisplay = None
+        if getattr(self, "x_hold", None):
+            self.x_hold.close()
+            self.x_hold = None
 
     def game_env(self):
         env = self.wl_env()

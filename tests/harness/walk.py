@@ -7,7 +7,8 @@ import signal
 import sys
 import traceback
 
-from harness.desktop import CheckFailed
+from harness import SKIPPED
+from harness.desktop import TALLY, CheckFailed, Unavailable, skip
 
 
 class Walk:
@@ -34,6 +35,9 @@ class Walk:
         try:
             run(d, *args)
             return True
+        except Unavailable as e:
+            skip(run.__name__, str(e))
+            return False
         except CheckFailed as e:
             shot = e.shot if e.shot and e.shot.x == e.shot.y == 0 and \
                 getattr(d, "x", None) and e.shot.w == d.x.width else d.screen()
@@ -62,6 +66,8 @@ class Walk:
             print(f"Xvfb on :{s.display}", flush=True)
             for run in cases:
                 self.case(s, run)
+        except Unavailable as e:
+            skip("x-session", str(e))
         except Exception as e:  # noqa: BLE001 -- no X server: the walk's own failure
             self.report(s, "x-server", f"{type(e).__name__}: {e}", None)
         finally:
@@ -69,12 +75,21 @@ class Walk:
         return self.end()
 
     def end(self):
-        """Status 0 if every case passed; a walk that passed keeps no logs."""
+        """The summary, and the status: 1 if a check failed, SKIPPED if none
+        failed but one could not run, 0 if every check ran and passed. A walk
+        that failed nothing keeps no logs."""
+        counts = f"{len(TALLY.passed)} passed, {len(TALLY.skipped)} skipped"
+        if TALLY.not_checked:
+            counts += f", {len(TALLY.not_checked)} not checked"
         if self.failures:
-            print(f"failed: {', '.join(self.failures)}", flush=True)
+            print(f"failed: {', '.join(self.failures)}; {counts}", flush=True)
             return 1
         for name in os.listdir(self.shots):
             if name.endswith(".log"):
                 os.remove(os.path.join(self.shots, name))
-        print("all checks passed", flush=True)
+        if TALLY.skipped:
+            print(f"no check failed; {counts}: "
+                  + "; ".join(f"{check} ({why})" for check, why in TALLY.skipped), flush=True)
+            return SKIPPED
+        print(f"all checks passed ({counts})", flush=True)
         return 0

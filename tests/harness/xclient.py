@@ -2,6 +2,8 @@
 pixels, list the windows with their titles, read and set properties of the
 root window, and ask a window to close as a window manager's button does."""
 
+import itertools
+import select
 import struct
 import time
 
@@ -21,6 +23,40 @@ def _connect(number):
     d = display.Display(f":{number}")
     d.display.event_classes = protocol_display.Display.event_classes
     return d
+
+
+_stamps = itertools.count(1)
+
+
+def ping(number, wid, timeout):
+    """Sends the owner of window wid a window manager's _NET_WM_PING on
+    display number; whether it answered within timeout. Qt answers it on
+    the turn of its event loop that reads it, from the loop's own thread."""
+    d = _connect(number)
+    try:
+        root = d.screen().root
+        # The answer goes to the root window, for whoever watches it.
+        root.change_attributes(event_mask=X.StructureNotifyMask)
+        window = d.create_resource_object("window", wid)
+        kind, net_ping, stamp = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("_NET_WM_PING"), \
+            next(_stamps)
+        window.send_event(event.ClientMessage(window=window, client_type=kind,
+                                              data=(32, [net_ping, stamp, wid, 0, 0])),
+                          event_mask=0)
+        d.flush()
+        deadline = time.monotonic() + timeout
+        while True:
+            while d.pending_events():
+                e = d.next_event()
+                if e.type == X.ClientMessage and e.window.id == root.id and \
+                        list(e.data[1][:2]) == [net_ping, stamp]:
+                    return True
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            select.select([d.fileno()], [], [], left)
+    finally:
+        d.close()
 
 
 # What reaching an X server can raise: refused, closed under us, or gone.

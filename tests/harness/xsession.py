@@ -9,6 +9,7 @@ import time
 
 from harness.desktop import DESKTOP_SCREEN, Desktop, Unavailable
 from harness.display import Xvfb
+from harness.xclient import ping
 
 SCREEN = (1280, 1024)
 
@@ -49,6 +50,9 @@ class XSession(XdoInput, Desktop):
         self.display = None
 
     def up(self):
+        missing = [p for p in ("Xvfb", "xdotool") if not shutil.which(p)]
+        if missing:
+            raise Unavailable(f"needs {' and '.join(missing)} (scripts/packages/window.list)")
         self.server = Xvfb(self.size, self.dpi, self.depth, self.log("xvfb")).start()
         self.x, self.display = self.server.x, self.server.number
         return self
@@ -85,12 +89,25 @@ class XSession(XdoInput, Desktop):
     def close(self, win):
         self.x.send_delete_window(win.id)
 
+    def caught_up(self, check, win, timeout=10):
+        """Returns once the game has handled all the input given before and
+        drawn what that input changed: a check that something did not happen
+        can then look. Three pings in a row, each sent once the last is
+        answered: Qt answers one on the turn of its event loop that reads it,
+        before that turn's input reaches the handlers; the second comes after
+        the handlers, and the third after the repaint they asked for, which
+        the X server has drawn before it passes the answer on."""
+        for _ in range(3):
+            if not ping(self.display, win.id, timeout):
+                self.grab()
+                self.fail(check, f"the game did not answer a ping in {timeout:.0f} s")
+
 
 class XDesktop(XSession):
     """Xvfb with a window manager, on a 1366 x 768 screen at the desktop's scale."""
 
     wm = []
-    settle = 1.0
+    settle = 0.5  # how long its screen must stay the same to count as up
     poll_s = 0.05
 
     def __init__(self, game, shots, scale):
@@ -112,7 +129,7 @@ class XDesktop(XSession):
                     tail = log.read()[-300:].strip().replace("\n", " | ")
                 raise Unavailable(f"{self.wm[0]} did not take the screen: {tail}")
             time.sleep(0.1)
-        time.sleep(self.settle)  # its first frame and panels settle
+        self.wait_still("wm-settled", self.settle, 30)  # its first frame and panels drawn
 
     def start_wm(self, env=None):
         self.spawn("wm", self.wm, {**self.display_env(), **(env or {})})
@@ -145,7 +162,7 @@ class KwinX11(XDesktop):
 class GnomeX11(XDesktop):
     kind = "gnome_x11"
     wm = ["gnome-shell", "--x11", "--replace", "--sm-disable"]
-    settle = 3.0  # the shell's start-up animation
+    settle = 1.0  # the shell's start-up animation has pauses
 
     def start_wm(self, env=None):
         # The shell gives up without a system bus to look for logind on: a
@@ -156,9 +173,12 @@ class GnomeX11(XDesktop):
     def up(self):
         super().up()
         # The shell starts in its overview, which takes the first click given
-        # to any window: out of it, as a player would.
+        # to any window: out of it, as a player would, and its animation over.
+        overview = self.grab()
         self.key("Escape")
-        time.sleep(1)
+        self.wait_screen("overview-closed", lambda shot: shot.data != overview.data, 10,
+                         "out of the overview")
+        self.wait_still("overview-closed", 0.5, 30)
 
 
 class I3(XDesktop):

@@ -432,6 +432,24 @@ TEST(Dialogs, CancelIsRefusedAndEndsTheProgram) {
     EXPECT_EQ(b.board.t, 0);
 }
 
+// A dialog has a window of its own before it shows; the board's widgets must
+// not get one with it, or each paddle move and score would be a window's move
+// and paint of its own at the window system.
+TEST(Dialogs, TheBoardsWidgetsGetNoWindowsOfTheirOwn) {
+    Board b;
+    QStringList native;
+    whenModalOpens([&](QWidget* w) {
+        for (const QWidget* child : b.widget().findChildren<QWidget*>())
+            if (!child->isWindow() && child->internalWinId())
+                native << child->metaObject()->className();
+        qobject_cast<QInputDialog*>(w)->setTextValue("m");
+        qobject_cast<QDialog*>(w)->accept();
+    });
+    b.host.dispatch(b.board.Command1.onClick);
+    EXPECT_EQ(b.board.sp, 150) << "served";
+    EXPECT_TRUE(native.isEmpty()) << native.join(", ").toStdString();
+}
+
 TEST(Dialogs, ARunTimeErrorShowsTheHostsMessageAndEndsWithStatusOne) {
     Board b;
     b.board.s = 32760;

@@ -17,10 +17,14 @@
   3. Openbox, which minimises a dialog and the board with it: the prompt
      minimised comes back with the board, and its answer serves.
 
-Usage: faults.py TAMBOREL SHOT_DIR. X displays come from the same range as the
-walkthrough's (TAMBOREL_TEST_DISPLAYS). A failing check leaves its screen and
-the logs in SHOT_DIR. Each case is judged on its own: one that fails is
-reported, and the others still run.
+Usage: faults.py TAMBOREL SHOT_DIR [PART]. Without a part, every case but two
+that each need what a machine may not give, and are skipped without it: PART
+thread-limit (1's case of no thread to be had, which needs root to run the
+game as a user of its own) and minimised-prompt (3, which needs openbox and
+wmctrl). ctest runs the three as tests of their own. X displays come from the
+same range as the walkthrough's (TAMBOREL_TEST_DISPLAYS). A failing check
+leaves its screen and the logs in SHOT_DIR. Each case is judged on its own:
+one that fails is reported, and the others still run.
 """
 
 import os
@@ -41,8 +45,8 @@ import time
 from Xlib import display as xdisplay
 
 from harness.board import BOARD_SIZE, SPLASH_SIZE, Board
-from harness.desktop import edited, ok
-from harness.display import reserve_free
+from harness.desktop import Unavailable, edited, ok, skip
+from harness.display import listen_tcp_free, reserve_free
 from harness.procs import copy_for_anyone, die_with_parent, end
 from harness.steps import (board_shown, board_up, click_frame, follow_serve, open_menu, prompt,
                            serve, start_up)
@@ -66,17 +70,15 @@ def mute_server(path):
 
 
 class SlowLink:
-    """X display `number` over TCP, in front of an X server's Unix socket:
-    each chunk is held for half the round trip on its way, either way, as a
-    long link would. With no round trip it takes connections and never
-    answers, as a link that died after the connection would."""
+    """X display `number` over TCP (its listening socket from
+    listen_tcp_free), in front of an X server's Unix socket: each chunk is
+    held for half the round trip on its way, either way, as a long link
+    would. With no round trip it takes connections and never answers, as a
+    link that died after the connection would."""
 
-    def __init__(self, target, number, rtt=None):
+    def __init__(self, target, number, listener, rtt=None):
         self.target, self.rtt, self.socks = target, rtt, []
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind(("127.0.0.1", 6000 + number))
-        self.listener.listen(8)
+        self.listener = listener
         self.display = f"127.0.0.1:{number}"
         threading.Thread(target=self._accept, daemon=True).start()
 
@@ -198,17 +200,27 @@ def startup_cases(no_server, eight_bit, live, mute_x, mute_wayland, mute_link):
         ("open-file-limit", {"DISPLAY": f":{live}"}, [],
          r'descriptors allowed are (in use|free).*\n.*ulimit -n', limited(resource_mod.RLIMIT_NOFILE, 7)),
     ]
-    cases = [case + (None,) for case in cases]
-    if os.geteuid() == 0:
-        # No thread to be had (the limit counts all of a user's: one without
-        # any); root itself is not held to it.
-        uid = unused_uid()
-        cases.append(("thread-limit", {"DISPLAY": f":{live}"}, [],
-                      r'cannot start a thread.*\n.*ulimit -u',
-                      limited(resource_mod.RLIMIT_NPROC, 1, uid), uid))
-    else:
-        print("skip thread-limit: not root, so no user of its own to hold to one process")
-    return cases
+    return [case + (None,) for case in cases]
+
+
+def thread_limit(s, walk):
+    """No thread to be had: the limit counts all of a user's processes, so
+    the game runs as a user without any; root itself is not held to it."""
+    if os.geteuid() != 0:
+        skip("thread-limit", "not root, so no user of its own to hold to one process")
+        return
+    uid = unused_uid()
+    case = ("thread-limit", {"DISPLAY": f":{s.display}"}, [],
+            r'cannot start a thread.*\n.*ulimit -u', limited(resource_mod.RLIMIT_NPROC, 1, uid),
+            uid)
+    copies, game = [], None
+    try:
+        game = start_case(s, case, copies)
+        walk.case(s, judge_case, case[0], case[3], game, time.monotonic() + 60)
+    finally:
+        end(game, 0)
+        for folder in copies:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 def start_case(s, case, copies):
@@ -254,16 +266,19 @@ def judge_case(s, check, said, game, deadline):
 def startup_table(s, walk, eight_bit):
     """Every case started at once (the never-answering ones each wait out the
     game's deadline), then each judged on its own."""
-    held = reserve_free(3)
-    (no_server, _), (mute_x, _), (mute_link, _) = held
+    held, servers, runs, copies, mute_x_path = [], [], [], [], None
     runtime = tempfile.mkdtemp(prefix="tamborel-runtime-")
-    mute_paths = [f"/tmp/.X11-unix/X{mute_x}", os.path.join(runtime, "tamborel-stalled")]
-    servers, runs, copies = [], [], []
     try:
-        servers += [mute_server(path) for path in mute_paths]
-        servers.append(SlowLink(None, mute_link))
-        for case in startup_cases(no_server, eight_bit, s.display, mute_x, mute_paths[1],
-                                  servers[-1].display):
+        held += reserve_free(2)
+        (no_server, _), (mute_x, _) = held
+        (mute_link, link_hold, listener), = listen_tcp_free(1)
+        held.append((mute_link, link_hold))
+        servers.append(SlowLink(None, mute_link, listener))
+        mute_x_path = f"/tmp/.X11-unix/X{mute_x}"
+        mute_wayland = os.path.join(runtime, "tamborel-stalled")
+        servers += [mute_server(path) for path in (mute_x_path, mute_wayland)]
+        for case in startup_cases(no_server, eight_bit, s.display, mute_x, mute_wayland,
+                                  servers[0].display):
             try:
                 runs.append((case[0], case[3], start_case(s, case, copies)))
             except OSError as e:  # this case's failure, not the walk's
@@ -277,8 +292,8 @@ def startup_table(s, walk, eight_bit):
             end(game, 0)
         for server in servers:
             server.close()
-        if os.path.exists(mute_paths[0]):
-            os.unlink(mute_paths[0])
+        if mute_x_path and os.path.exists(mute_x_path):
+            os.unlink(mute_x_path)
         for folder in [runtime, *copies]:
             shutil.rmtree(folder, ignore_errors=True)
         for _, hold in held:
@@ -421,7 +436,7 @@ def close_during_prompt(s):
     b = board_up(s, "prompt-close-board")
     b.press_paddle()
     box = prompt(s, b, "prompt-close")
-    time.sleep(0.3)  # the prompt settled: its place, the keyboard
+    s.caught_up("prompt-close", box)  # the prompt settled: its place, the keyboard
     took = close_ends_at_once(s, b, "prompt-close", box)
     ok("prompt-close", f"status 0 {took:.2f} s after the close, unanswered; no \"Invalid Option\"")
 
@@ -440,8 +455,8 @@ def close_during_message(s):
 def slow_link(s):
     """X at 300 ms round trip, as from Europe to Australia: Qt's start takes
     some sixty round trips in a row, and the game must wait them out."""
-    (number, hold), = reserve_free(1)
-    link = SlowLink(f"/tmp/.X11-unix/X{s.display}", number, rtt=0.3)
+    (number, hold, listener), = listen_tcp_free(1)
+    link = SlowLink(f"/tmp/.X11-unix/X{s.display}", number, listener, rtt=0.3)
     try:
         launched = s.launch(env={"DISPLAY": link.display})
         splash = s.window("slow-link-splash", lambda w: (w.w, w.h) == SPLASH_SIZE, 60)
@@ -556,20 +571,17 @@ def minimised_prompt(d):
 
 
 def on_openbox(walk):
-    if not all(shutil.which(tool) for tool in ("openbox", "wmctrl")):
-        print("skip minimise-prompt: needs openbox and wmctrl (scripts/packages/desktop.list)")
-        return
-    d = Openbox(walk.game, os.path.join(walk.shots, "openbox"), 1.0)
-    os.makedirs(d.shots, exist_ok=True)
+    d = Openbox(walk.game, walk.shots, 1.0)
     try:
         d.up()
         walk.case(d, minimised_prompt)
+    except Unavailable as e:
+        skip("minimise-prompt", str(e))
     finally:
         d.down()
 
 
-def main():
-    walk = Walk(__doc__)
+def bare_session(walk):
     s = XSession(walk.game, walk.shots)
     eight = XSession(walk.game, os.path.join(walk.shots, "8-bit"), depth=8)
     os.makedirs(eight.shots, exist_ok=True)
@@ -584,12 +596,35 @@ def main():
             walk.case(s, run)
         for limit in range(4, 25):
             walk.case(s, descriptor_limit, limit)
-    except Exception as e:  # noqa: BLE001 -- no X server: the walk's own failure
-        walk.report(s, "x-server", f"{type(e).__name__}: {e}", None)
     finally:
         s.down()
         eight.down()
-    on_openbox(walk)
+
+
+def on_its_own(walk, run):
+    s = XSession(walk.game, walk.shots)
+    try:
+        s.up()
+        run(s, walk)
+    finally:
+        s.down()
+
+
+PARTS = {None: bare_session, "thread-limit": lambda walk: on_its_own(walk, thread_limit),
+         "minimised-prompt": on_openbox}
+
+
+def main():
+    walk = Walk(__doc__)
+    part = walk.args[0] if walk.args else None
+    if part not in PARTS:
+        sys.exit(f"faults.py: no part {part!r}; there are {', '.join(p for p in PARTS if p)}")
+    try:
+        PARTS[part](walk)
+    except Unavailable as e:
+        skip("x-session", str(e))
+    except Exception as e:  # noqa: BLE001 -- no X server: the walk's own failure
+        walk.report(None, "x-server", f"{type(e).__name__}: {e}", None)
     return walk.end()
 
 

@@ -17,7 +17,7 @@ game. TAMBOREL_TEST_DISPLAYS=FIRST-LAST picks the X displays it may use.
 import sys
 import time
 
-from harness.board import HANDOVER_S, PADDLE_HOME
+from harness.board import BOARD_SIZE, HANDOVER_S, PADDLE_HOME
 from harness.desktop import ok
 from harness.steps import (board_shown, click_frame, dialogs, follow_serve, hold_away,
                            open_menu, prompt, start_up)
@@ -44,10 +44,11 @@ def first_run(s):
     ok("board-look", "27 green bricks, ball on the red START paddle, 3 markers, lines, "
        "score 0, light-blue picture")
 
-    # Before the serve the paddle stays put wherever the pointer goes.
+    # Before the serve the paddle stays put wherever the pointer goes: looked
+    # at once the game has taken each move and drawn what it changed.
     for x in (150, 700, 300):
         b.move(x, 400)
-        time.sleep(0.1)
+        s.caught_up("no-steering-before-serve", b.win)
         if b.paddle(b.grab()) != (PADDLE_HOME, True):
             s.fail("no-steering-before-serve", f"pointer at {x}: paddle {b.paddle(s.last_shot)}")
     ok("no-steering-before-serve")
@@ -127,10 +128,14 @@ def second_run(s):
     a wrong answer at the prompt ends the game."""
     splash, seen = start_up(s)
     s.click(splash.x + 80, splash.y + 130)  # the logo
-    time.sleep(0.4)
-    if not any(w.id == splash.id for w in s.clients()):
+    # Once the game has handled the click, a hand-over would have shown the
+    # board at once: the show maps it from inside the handler.
+    s.caught_up("logo-click-ignored", splash)
+    if not any(w.id == splash.id for w in s.clients()) or any(
+            (w.w, w.h) == BOARD_SIZE for w in s.clients()):
         s.grab()
-        s.fail("logo-click-ignored", "a click on the logo hid the splash")
+        s.fail("logo-click-ignored", "a click on the logo handed over")
+    ok("logo-click-ignored", "the splash stays, no board, once the game has handled the click")
     clicked = time.monotonic()
     click_frame(s, splash)
     b, shown = board_shown(s, splash, "board-after-click", 3)

@@ -99,7 +99,9 @@ private:
 void keepOverParent(QDialog& dialog) {
     QWidget* parent = dialog.parentWidget();
     if (!parent || !parent->window()->windowHandle()) return;
-    dialog.winId();  // its window, so that its showing can be heard
+    // Its window, so that its showing can be heard. The board's widgets stay
+    // without windows of their own (QtProgram sets AA_DontCreateNativeWidgetSiblings).
+    dialog.winId();
     QWindow* window = dialog.windowHandle();
     window->setTransientParent(parent->window()->windowHandle());
     new OverParent(dialog, *window);

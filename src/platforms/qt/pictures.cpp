@@ -41,8 +41,8 @@ QPixmap takePicture(const QString& path) {
 }
 
 void decodePicturesAhead() {
-    QDirIterator it(QStringLiteral(":/assets"), {QStringLiteral("*.png")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    // The windows' pictures; the window icon's sizes under icon/ are the icon's.
+    QDirIterator it(QStringLiteral(":/assets"), {QStringLiteral("*.png")}, QDir::Files);
     while (it.hasNext()) {
         const QString path = it.next();
         if (!asked().contains(path) && !ahead().count(path)) ahead().emplace(path, decode(path));

@@ -10,8 +10,8 @@ namespace host::qt {
 // over, not copied), else decoded now. Null if it cannot be read.
 QPixmap takePicture(const QString& path);
 
-// Decodes the program's own pictures (its resources under :/assets) that no
-// window has asked for yet, so that opening their window later does not wait
+// Decodes the program's own pictures (its resources at the top of :/assets)
+// that no window has asked for yet, so that opening their window later does not wait
 // for them. Called once, in idle time, after the first frame is on screen.
 void decodePicturesAhead();
 

@@ -1,6 +1,7 @@
 #include "screencheck.h"
 
-#include <QFontMetricsF>
+#include <fontconfig/fontconfig.h>
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -38,8 +39,10 @@ bool screenUsable() {
 
 void checkFaces() {
     // Without any font, Qt still lists fontconfig's generic names, and draws
-    // every letter of them as a box.
-    if (QFontMetricsF(QGuiApplication::font()).inFont(QLatin1Char('A'))) return;
+    // every letter of them as a box. Asked of fontconfig itself, which Qt has
+    // loaded: a font engine opened to ask would stay for the program's life.
+    const FcFontSet* fonts = FcConfigGetFonts(FcConfigGetCurrent(), FcSetSystem);
+    if (fonts && fonts->nfont > 0) return;
     say(QStringLiteral("no font found (fontconfig has none): the captions will show as boxes"));
 }
 
