@@ -41,7 +41,7 @@ import time
 import traceback
 
 from harness.board import HANDOVER_S, STEER_PX, FittedBoard
-from harness.desktop import CheckFailed, NotChecked, Unavailable, ok
+from harness.desktop import CheckFailed, NotChecked, Unavailable, ok, parse_screen
 from harness.gnome import GnomeWayland
 from harness.judge import (board_on_screen, find_board, is_ours, is_splash, menu_shown,
                            prompt_drawn, prompt_over_board, scale_of, settled, title_problem,
@@ -276,12 +276,13 @@ def main():
     in_ci = os.environ.get("CI") == "true"
     failures, unavailable = [], []
     for name in walk.args or list(DESKTOPS):
+        name, _, screen = name.partition(":")
         kind, _, scale = name.partition("@")
         if kind not in DESKTOPS:
             sys.exit(f"desktops.py: no desktop {kind!r}; there are {', '.join(DESKTOPS)}")
         cls = DESKTOPS[kind]
         for sc in ([float(scale) / 100] if scale else cls.scales):
-            d = cls(walk.game, walk.shots, sc)
+            d = cls(walk.game, walk.shots, sc, screen=parse_screen(screen) if screen else None)
             print(f"-- {d.label}", flush=True)
             try:
                 d.up()

@@ -60,8 +60,23 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 """
 
 
-# The screen the desktops are brought up on, in device pixels.
-DESKTOP_SCREEN = (1366, 768)
+LAPTOP_SCREEN = (1366, 768)
+
+
+def parse_screen(text):
+    """WIDTHxHEIGHT in device pixels, as TAMBOREL_DESKTOP_SCREEN and a walk's
+    DESKTOP@PERCENT:WIDTHxHEIGHT give a screen."""
+    w, sep, h = text.lower().partition("x")
+    if not (sep and w.isdigit() and h.isdigit() and 200 <= int(w) <= 8192
+            and 200 <= int(h) <= 8192):
+        raise SystemExit(f"a screen is WIDTHxHEIGHT in device pixels (1920x1080, 768x1366), "
+                         f"not {text!r}")
+    return int(w), int(h)
+
+
+# The screen the desktops are brought up on, in device pixels: a laptop's,
+# unless TAMBOREL_DESKTOP_SCREEN names another.
+DESKTOP_SCREEN = parse_screen(os.environ.get("TAMBOREL_DESKTOP_SCREEN") or "1366x768")
 
 
 def base_env():
@@ -85,9 +100,14 @@ class Desktop:
     frame_known = True
     poll_s = 0.05  # between two looks at the screen while waiting
 
-    def __init__(self, game, shots, scale=1.0, label=None):
+    def __init__(self, game, shots, scale=1.0, label=None, screen=None):
         self.game_path, self.shots, self.scale = game, shots, scale
-        self.label = label if label is not None else f"{self.kind}-{round(scale * 100)}"
+        self.screen = screen or DESKTOP_SCREEN
+        if label is None:
+            label = f"{self.kind}-{round(scale * 100)}"
+            if self.screen != LAPTOP_SCREEN:
+                label += f"-{self.screen[0]}x{self.screen[1]}"
+        self.label = label
         self.game = None
         self.procs = []  # the desktop's own, ended last first
         self.runs = 0

@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import time
 
-from harness.desktop import DESKTOP_SCREEN as SCREEN, Desktop, NotChecked, Unavailable
+from harness.desktop import Desktop, NotChecked, Unavailable
 from harness.procs import as_user
 from harness.screen import Shot, Window
 from harness.wlinput import VirtualInput
@@ -87,7 +87,7 @@ class Sway(WaylandDesktop):
         config = os.path.join(self.runtime_dir, "config")
         with open(config, "w") as f:
             f.write("xwayland disable\n"
-                    f"output HEADLESS-1 resolution {SCREEN[0]}x{SCREEN[1]} position 0 0"
+                    f"output HEADLESS-1 resolution {self.screen[0]}x{self.screen[1]} position 0 0"
                     f" scale {self.scale}\n"
                     "seat seat0 fallback true\n")
         os.chmod(config, 0o644)
@@ -114,7 +114,7 @@ class Sway(WaylandDesktop):
     def up(self):
         super().up()
         self.input = VirtualInput(os.path.join(self.runtime_dir, self.socket_name),
-                                          *SCREEN)
+                                  *self.screen)
 
     def down(self):
         if getattr(self, "input", None):
@@ -173,7 +173,7 @@ class Weston(WaylandDesktop):
 
     def start_compositor(self):
         self.spawn("compositor", ["weston", "--backend=headless-backend.so",
-                                  f"--width={SCREEN[0]}", f"--height={SCREEN[1]}",
+                                  f"--width={self.screen[0]}", f"--height={self.screen[1]}",
                                   f"--socket={self.socket_name}", "--idle-time=0",
                                   "--use-pixman",  # the default renderer draws nothing
                                   "--debug"],  # lets weston-screenshooter in

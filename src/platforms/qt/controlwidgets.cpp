@@ -45,16 +45,13 @@ public:
         pal.setColor(QPalette::Window, toQColor(label.BackColor, pal));
         setPalette(pal);
         setAutoFillBackground(!label.Transparent);
-        if (label.Border) {
-            setFrameStyle(QFrame::Box | QFrame::Plain);
-            setLineWidth(1);
-        }
+        // The border is painted here (paintEvent), not as QFrame's box.
+        setContentsMargins(border(), border(), border(), border());
         setText(displayText(label.Caption.get()));
         // Text sits at the top, as laid out; a fallback face taller than the
         // box is centred in it instead of losing its lower half. Judged once,
         // at the desktop's scale, so that the label looks the same at every scale.
-        const int innerHeight =
-            TwipsScale().toPixelRect(label.bounds()).height() - 2 * frameWidth();
+        const int innerHeight = TwipsScale().toPixelRect(label.bounds()).height() - 2 * border();
         const int textHeight = QFontMetrics(resolveFont(label.Font)).height();
         m_vertical = textHeight > innerHeight ? Qt::AlignVCenter : Qt::AlignTop;
     }
@@ -70,8 +67,18 @@ public:
     // A new caption may need another size or stretch.
     void captionChanged() override { layOut(); }
 
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QLabel::paintEvent(e);
+        if (!m_label.Border) return;
+        QPainter p(this);
+        paintDeviceBorder(p, rect(), palette().color(QPalette::WindowText));
+    }
+
 private:
     static constexpr int kClearPx = 2;
+
+    int border() const { return m_label.Border ? 1 : 0; }
 
     void layOut() {
         const QString caption = displayText(m_label.Caption.get());
@@ -79,7 +86,7 @@ private:
         QFont font = resolveFont(m_label.Font, m_scale);
         // A caption wider than its box, in the face that resolved, is condensed
         // to fit whole, with a clear column by each side.
-        const int inner = m_box.width() - 2 * frameWidth() - 2 * kClearPx;
+        const int inner = m_box.width() - 2 * border() - 2 * kClearPx;
         if (!m_label.AutoSize) font = fitFont(font, caption, inner);
         if (font != this->font()) setFont(font);
         const Qt::Alignment h = m_label.Alignment == Alignment::Center  ? Qt::AlignHCenter
@@ -98,7 +105,7 @@ private:
     // alignment: its centre, its right edge or its left edge stay where the
     // design box has them, and so does its top.
     QRect textBox(QRect box) const {
-        const int frame = 2 * frameWidth();
+        const int frame = 2 * border();
         const int width = static_cast<int>(std::ceil(inkWidth(font(), text()))) + frame;
         const int height = fontMetrics().size(0, text()).height() + frame;
         QRect r(box.topLeft(), QSize(width, height));

@@ -17,7 +17,8 @@ FormWidget::FormWidget(Form& form, Host& host, const Layout& layout)
       m_host(host),
       m_client(form, layout),
       m_surface(*this, form, m_client),
-      m_fit(*this, form, m_client, [this](double scale) { rescaleTo(scale); }) {
+      m_fit(*this, form, m_client,
+            [this](double scale, QPoint offset) { rescaleTo(scale, offset); }) {
     Qt::WindowFlags flags = Qt::Window;
     // A frameless dialog rather than a splash: kwin hides a splash on any
     // click before the frame can take it; tiling window managers float both.
@@ -35,9 +36,10 @@ FormWidget::FormWidget(Form& form, Host& host, const Layout& layout)
     form.setView(this);
 }
 
-void FormWidget::rescaleTo(double scale) {
-    if (scale == m_twips.scale()) return;
+void FormWidget::rescaleTo(double scale, QPoint offset) {
+    if (scale == m_twips.scale() && offset == m_client.offset()) return;
     m_twips = TwipsScale(scale);
+    m_client.setOffset(offset);
     for (const auto& [c, w] : m_children) placeChild(*c, *w);
     m_surface.rescaled();
     update();

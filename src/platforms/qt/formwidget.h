@@ -45,8 +45,11 @@ public:
     // window (inside the edge that a title card draws round itself).
     double scale() const { return m_twips.scale(); }
     QRect clientRect() const {
-        return QRect(m_client.origin(), size().shrunkBy(m_client.margins()));
+        return QRect(QPoint(m_client.edgePx(), m_client.edgePx()),
+                     size().shrunkBy(m_client.margins()));
     }
+    // The client as drawn, in the window's pixels; the dialogs open over it.
+    QRect boardArea() const { return m_fit.boardArea(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,10 +60,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Called by m_fit with the scale that fits, whenever it places the window
-    // or the window's size changes: a new scale lays the children out again
-    // and repaints.
-    void rescaleTo(double scale);
+    // Called by m_fit with the scale that fits and the client's offset,
+    // whenever it places the window or the window's size changes: a change
+    // lays the children out again and repaints.
+    void rescaleTo(double scale, QPoint offset);
     void createChildren();
     void placeChild(const Control& control, ControlWidget& widget);
     ControlWidget* childFor(const Control& control) const;
@@ -68,8 +71,8 @@ private:
 
     Form& m_form;
     Host& m_host;
-    const ClientFrame m_client;  // the edge round the client, and what sets the scale
-    TwipsScale m_twips;          // the scale the form is drawn at
+    ClientFrame m_client;  // the edge round the client, its offset, and what sets the scale
+    TwipsScale m_twips;    // the scale the form is drawn at
     FormSurface m_surface;
     std::vector<std::pair<const Control*, ControlWidget*>> m_children;
     WindowFit m_fit;

@@ -92,6 +92,27 @@ QRect wholeDevicePixels(const QRect& area, qreal ratio) {
     return {left, top, right - left, bottom - top};
 }
 
+void paintDeviceBorder(QPainter& p, const QRect& rect, const QColor& color) {
+    const QTransform toDevice = p.deviceTransform();
+    const QRectF d = toDevice.mapRect(QRectF(rect));
+    // Rounded as Qt rounds the widget's own area to device pixels.
+    const int left = static_cast<int>(std::lround(d.left()));
+    const int top = static_cast<int>(std::lround(d.top()));
+    const int right = static_cast<int>(std::lround(d.right()));
+    const int bottom = static_cast<int>(std::lround(d.bottom()));
+    const int w = std::max(1, static_cast<int>(std::lround(p.device()->devicePixelRatioF())));
+    if (right - left < 2 * w || bottom - top < 2 * w) return;
+    p.save();
+    // Device coordinates: undo what the painter adds beyond its own transform.
+    p.setWorldTransform((p.worldTransform().inverted() * toDevice).inverted());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(QRect(left, top, right - left, w), color);
+    p.fillRect(QRect(left, bottom - w, right - left, w), color);
+    p.fillRect(QRect(left, top, w, bottom - top), color);
+    p.fillRect(QRect(right - w, top, w, bottom - top), color);
+    p.restore();
+}
+
 void paintRaisedEdge(QPainter& p, const QRect& rect, int width, const QPalette& pal) {
     // Light above and to the left, shadow below and to the right.
     const QColor topLeft[] = {pal.color(QPalette::Midlight), pal.color(QPalette::Light),

@@ -28,5 +28,10 @@ void paintLine(QPainter& p, QPointF a, QPointF b, const Line& line, const QPalet
 QRect wholeDevicePixels(const QRect& area, qreal ratio);
 // A raised edge `width` pixels wide just inside `rect`.
 void paintRaisedEdge(QPainter& p, const QRect& rect, int width, const QPalette& palette);
+// A one-pixel border just inside `rect` (logical pixels of the painter's
+// widget), on the device pixels the rectangle rounds to. A child
+// widget at a fractional scale starts between two device pixels, where Qt's
+// own frame loses its right or bottom side; the label widget calls it.
+void paintDeviceBorder(QPainter& p, const QRect& rect, const QColor& color);
 
 }  // namespace host::qt
