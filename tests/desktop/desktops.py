@@ -43,9 +43,9 @@ import traceback
 from harness.board import HANDOVER_S, STEER_PX, FittedBoard
 from harness.desktop import CheckFailed, NotChecked, Unavailable, ok, parse_screen
 from harness.gnome import GnomeWayland
-from harness.judge import (board_on_screen, find_board, is_ours, is_splash, menu_shown,
-                           prompt_drawn, prompt_over_board, scale_of, settled, title_problem,
-                           whole_board)
+from harness.judge import (board_on_screen, drawn_at, find_board, is_ours, is_splash,
+                           menu_shown, prompt_drawn, prompt_over_board, scale_of, settled,
+                           title_problem, whole_board)
 from harness.kwin import KwinDefault, KwinWayland, KwinXwayland
 from harness.walk import Walk
 from harness.wayland import Sway, Weston
@@ -120,20 +120,32 @@ def splash_and_board(d, check):
         d.fail_on(f"{check}-whole-board", "; ".join(whole_board(d, shot, win)))
         if not scale_of(d, shot, win):
             d.fail(f"{check}-whole-board", "no board to walk on")
-    return win, FittedBoard(d, win, scale_of(d, shot, win))
+    return win, FittedBoard(d, drawn_at(d, shot, win), scale_of(d, shot, win))
 
 
 LOST_S = 2  # more than enough: a ball served 3 s ago at medium and not met is lost
+
+
+# How far the paddle's left edge may be from where X - 700 twips puts it, in
+# screen pixels: a device pixel, and the rounding of the child widget's place
+# to whole logical pixels at a fractional scale.
+def steer_slack(d):
+    ratio = getattr(d, "ratio", d.scale)
+    return 1 + (0.5 * ratio if ratio != round(ratio) else 0)
 
 
 def steered_to(d, b, x):
     """Moves the pointer to board x, a row lower or higher than the last
     time, so that each call makes a motion of its own (a shell can swallow
     the first after a dialog closes, and a move to where the pointer is
-    makes none), and says whether the paddle's left edge is under it."""
+    makes none), and says whether the paddle's left edge is under it:
+    within a device pixel of the pointer less 700 twips."""
     d.wiggle = 2 - getattr(d, "wiggle", 0)
-    d.move(*b.at(x, 400 + d.wiggle))
-    return abs((b.paddle(d.grab()) or -99) - (x - STEER_PX)) <= 2
+    px, py = b.at(x, 400 + d.wiggle)
+    d.move(px, py)
+    left = b.paddle_left(d.grab())
+    d.steer_off = None if left is None else left - (px - STEER_PX * b.f)
+    return d.steer_off is not None and abs(d.steer_off) <= steer_slack(d)
 
 
 def steer(d, b):
@@ -143,10 +155,13 @@ def steer(d, b):
     lost ball is served again, up to the game's three."""
     for ball in (1, 2, 3):
         try:
+            offs = []
             for x in (150, 700):
                 d.wait_for("a-steering", lambda: steered_to(d, b, x), 3,
-                           f"steering the paddle to {x - 47}")
-            return
+                           f"steering the paddle to {x - 47} (last seen "
+                           f"{getattr(d, 'steer_off', None)} screen pixels off)")
+                offs.append(d.steer_off)
+            return offs
         except CheckFailed:
             if ball == 3:
                 raise
@@ -189,18 +204,20 @@ def run_a(d):
         time.sleep(0.5)  # drawn, where nothing tells
     d.keep("a-prompt", d.grab())
     ok(f"{d.label} a-prompt", f"{box} after Space")
-    problem = prompt_over_board(d, box, win, before, d.last_shot)
+    # Judged against the board as drawn, which on a tile is not the client.
+    problem = prompt_over_board(d, box, b.win, before, d.last_shot)
     if problem:
         d.fail_on("a-prompt-over-board", problem)
     else:
-        ok(f"{d.label} a-prompt-over-board", "its centre within the board")
+        ok(f"{d.label} a-prompt-over-board", f"its centre within the board {b.win}")
     d.type("m")
     d.key("Return")
     d.wait_for("a-prompt-answered", lambda: not any(c.id == box.id for c in d.clients()), 5,
                "gone after its answer", fresh=True)
 
-    steer(d, b)
-    ok(f"{d.label} a-steering", "paddle left edge at pointer x - 700 twips")
+    offs = steer(d, b)
+    ok(f"{d.label} a-steering", "paddle left edge at pointer x - 700 twips, "
+       + ", ".join(f"{o:+.1f}" for o in offs) + " screen pixels off")
     # The paddle's and ball's repaints must leave the strip and score box whole.
     time.sleep(0.5)
     problems = whole_board(d, d.grab(), win, in_play=True)

@@ -44,6 +44,12 @@ def bbox(points):
     return min(xs), min(ys), max(xs), max(ys)
 
 
+def reddish(rgb):
+    # Red, or a one-pixel red line smoothed over two rows at a fractional scale.
+    r, g, b = rgb
+    return r >= 200 and g <= 130 and b <= 140
+
+
 def dark(rgb):
     return max(rgb) < 110  # text ink, not the red of the paddle
 
@@ -188,10 +194,22 @@ class FittedBoard(Board):
 
     def paddle(self, shot):
         """Left edge of the red paddle in board pixels at 1x, or None."""
-        y = self.at(0, PADDLE_TOP + 3)[1]
-        row = [shot.rgb(self.win.x + x, y) == RED for x in range(self.win.w)]
+        left = self.paddle_left(shot)
+        return None if left is None else (left - self.win.x) / self.f
+
+    def paddle_left(self, shot):
+        """The screen column of the paddle's left edge, its bevel included (a
+        lighter red, a device pixel or two wide), or None."""
+        y = self.at(0, PADDLE_TOP + 3)[1]  # above the caption
+        x0, x1 = max(self.win.x, 0), min(self.win.x + self.win.w, shot.w)
+        row = [shot.rgb(x, y) == RED for x in range(x0, x1)]
         runs = [r for r in red_runs(row) if r[1] >= (PADDLE_W - 8) * self.f]
-        return (runs[0][0] - 1) / self.f if len(runs) == 1 else None
+        if len(runs) != 1:
+            return None
+        left = x0 + runs[0][0]
+        while left > x0 and reddish(shot.rgb(left - 1, y)):
+            left -= 1
+        return left
 
     def look_problems(self, shot, seen=lambda x, y: True, line=True):
         """The pieces where the layout puts them, probed at their middles;

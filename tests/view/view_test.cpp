@@ -188,7 +188,10 @@ TEST(BoardView, TheBoardFitsTheSpaceItsWindowIsGiven) {
         for (const host::Control* ctl : {static_cast<const host::Control*>(&b.board.Command1),
                                          static_cast<const host::Control*>(&b.board.Label2),
                                          static_cast<const host::Control*>(&b.board.Label3)}) {
-            EXPECT_EQ(b.child(b.board, *ctl).geometry(), twips.toPixelRect(ctl->bounds()))
+            // The paddle's widget takes the whole pixels round its face.
+            EXPECT_EQ(b.child(b.board, *ctl).geometry(), ctl == &b.board.Command1
+                                                             ? twips.toEnclosingRect(ctl->bounds())
+                                                             : twips.toPixelRect(ctl->bounds()))
                 << ctl->name();
         }
         if (k == view::kMinDrawScale) continue;  // cut off, but not drawn smaller still
@@ -504,7 +507,7 @@ TEST_P(Screens, BoardAndSplashOpenFittedAndSharp) {
     EXPECT_TRUE(near(at(12480 + 700, 1440 + 360), kGreen)) << "brick 8";
     EXPECT_TRUE(near(at(12960 + 187, 10200 + 187), kRed)) << "third marker";
     const QRect paddle = h.child(board, board.Command1).geometry();
-    EXPECT_EQ(paddle, host::qt::TwipsScale(o.scale).toPixelRect(board.Command1.bounds()));
+    EXPECT_EQ(paddle, host::qt::TwipsScale(o.scale).toEnclosingRect(board.Command1.bounds()));
     // Sharp: the ball's rim goes from red to the sky within about a device pixel.
     const float rim = 6840 + 187;
     int blended = 0;
@@ -636,7 +639,7 @@ TEST(BoardView, OnceFramedItStillFitsTheScreen) {
     EXPECT_EQ(b.widget().geometry(), QRect(161, 2, 923, 716));
     EXPECT_EQ(b.widget().frameGeometry(), QRect(159, 0, 927, 720));
     EXPECT_EQ(b.child(b.board, b.board.Command1).geometry(),
-              host::qt::TwipsScale(716.0 / 720).toPixelRect(b.board.Command1.bounds()));
+              host::qt::TwipsScale(716.0 / 720).toEnclosingRect(b.board.Command1.bounds()));
 }
 
 // Every caption, in the face that resolved, whole inside its box with a clear
@@ -679,6 +682,28 @@ TEST(LabelsView, EveryCaptionFitsItsBox) {
         const auto& w = static_cast<const QLabel&>(s.child(s.splash, *c));
         EXPECT_LE(host::qt::inkWidth(w.font(), w.text()), w.contentsRect().width()) << c->name();
         EXPECT_TRUE(s.child(s.splash, s.splash.Frame1).rect().contains(w.geometry())) << c->name();
+    }
+}
+
+// The paddle's face is painted where its twips put it, to the device pixel,
+// at fractional and whole pixel ratios alike: not at its widget's box, which
+// is rounded to whole logical pixels (two device pixels apart at 200 %).
+TEST(BoardView, ThePaddleLandsWithinADevicePixelOfItsTwips) {
+    for (const double ratio : {1.25, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        Board b(Screen{1000, 700, ratio});
+        for (const float left : {3000.0f, 3007.0f, 3011.0f, 3019.0f, 4444.0f}) {
+            b.host.dispatch([&] { b.board.Command1.Left = left; });
+            const QImage img = b.grab();
+            const double k = b.view(b.board).scale();  // once framed
+            ASSERT_LT(k, 1);
+            const int y = static_cast<int>((9720 + 120) / 15.0 * k * ratio);
+            int first = -1;
+            for (int x = 0; x < img.width() && first < 0; ++x)
+                if (img.pixelColor(x, y).red() > 200 && img.pixelColor(x, y).green() < 140)
+                    first = x;
+            EXPECT_NEAR(first, left / 15.0 * k * ratio, 1.0) << left;
+        }
     }
 }
 

@@ -119,6 +119,7 @@ void FormWidget::showForm() {
     raise();
     activateWindow();
     m_fit.shown();
+    m_pointer.watch(windowHandle());
     if (!m_shownOnce) {
         m_shownOnce = true;
         // The first control in tab order takes the keyboard focus.
@@ -172,8 +173,9 @@ void FormWidget::mouseMoveEvent(QMouseEvent* event) {
     const Int16 button(buttonCode(event->buttons()));
     // Outside the client while a button is held, Qt keeps reporting positions
     // relative to the form; they pass on as they are.
-    const float x = m_twips.toTwips(event->position().x() - m_client.origin().x());
-    const float y = m_twips.toTwips(event->position().y() - m_client.origin().y());
+    const QPointF at = m_pointer.position(*event, *this);
+    const float x = m_twips.toTwips(at.x() - m_client.origin().x());
+    const float y = m_twips.toTwips(at.y() - m_client.origin().y());
     const Int16 shift = shiftMask(event->modifiers());
     m_host.dispatch([&] { m_form.Form_MouseMove(button, shift, x, y); });
 }
@@ -181,8 +183,9 @@ void FormWidget::mouseMoveEvent(QMouseEvent* event) {
 void FormWidget::mouseReleaseEvent(QMouseEvent* event) {
     const int code = buttonCode(event->button());
     if (code == 0) return;
-    const float x = m_twips.toTwips(event->position().x() - m_client.origin().x());
-    const float y = m_twips.toTwips(event->position().y() - m_client.origin().y());
+    const QPointF at = m_pointer.position(*event, *this);
+    const float x = m_twips.toTwips(at.x() - m_client.origin().x());
+    const float y = m_twips.toTwips(at.y() - m_client.origin().y());
     const Int16 shift = shiftMask(event->modifiers());
     m_host.dispatch([&] { m_form.Form_MouseUp(Int16(code), shift, x, y); });
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clientframe.h"
+#include "exactpointer.h"
 #include "formsurface.h"
 #include "host/form.h"
 #include "twips.h"
@@ -76,6 +77,7 @@ private:
     FormSurface m_surface;
     std::vector<std::pair<const Control*, ControlWidget*>> m_children;
     WindowFit m_fit;
+    ExactPointer m_pointer;    // the pointer unrounded, from the first show on
     bool m_shownOnce = false;  // the first show gives the keyboard focus
 };
 

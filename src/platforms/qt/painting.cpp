@@ -92,25 +92,59 @@ QRect wholeDevicePixels(const QRect& area, qreal ratio) {
     return {left, top, right - left, bottom - top};
 }
 
+namespace {
+
+// Paints in device pixels for as long as it lives: `area` (logical pixels of
+// the painter's widget) as the device pixels it rounds to, as Qt rounds the
+// widget's own area, and one logical pixel's width in whole device pixels.
+class OnDevice {
+public:
+    OnDevice(QPainter& p, const QRectF& area) : m_p(p) {
+        const QTransform toDevice = p.deviceTransform();
+        const QRectF d = toDevice.mapRect(area);
+        const auto round = [](qreal v) { return static_cast<int>(std::lround(v)); };
+        rect = QRect(QPoint(round(d.left()), round(d.top())),
+                     QPoint(round(d.right()) - 1, round(d.bottom()) - 1));
+        pixel = std::max(1, round(p.device()->devicePixelRatioF()));
+        p.save();
+        // Undo what the painter adds beyond its own transform.
+        p.setWorldTransform((p.worldTransform().inverted() * toDevice).inverted());
+        p.setRenderHint(QPainter::Antialiasing, false);
+    }
+    ~OnDevice() { m_p.restore(); }
+    OnDevice(const OnDevice&) = delete;
+    OnDevice& operator=(const OnDevice&) = delete;
+
+    // The four sides of `rect`, `pixel` wide, in two colours.
+    void sides(const QColor& topLeft, const QColor& bottomRight) {
+        m_p.fillRect(QRect(rect.left(), rect.top(), rect.width(), pixel), topLeft);
+        m_p.fillRect(QRect(rect.left(), rect.top(), pixel, rect.height()), topLeft);
+        m_p.fillRect(QRect(rect.left(), rect.bottom() + 1 - pixel, rect.width(), pixel),
+                     bottomRight);
+        m_p.fillRect(QRect(rect.right() + 1 - pixel, rect.top(), pixel, rect.height()),
+                     bottomRight);
+    }
+
+    QRect rect;
+    int pixel = 1;
+
+private:
+    QPainter& m_p;
+};
+
+}  // namespace
+
 void paintDeviceBorder(QPainter& p, const QRect& rect, const QColor& color) {
-    const QTransform toDevice = p.deviceTransform();
-    const QRectF d = toDevice.mapRect(QRectF(rect));
-    // Rounded as Qt rounds the widget's own area to device pixels.
-    const int left = static_cast<int>(std::lround(d.left()));
-    const int top = static_cast<int>(std::lround(d.top()));
-    const int right = static_cast<int>(std::lround(d.right()));
-    const int bottom = static_cast<int>(std::lround(d.bottom()));
-    const int w = std::max(1, static_cast<int>(std::lround(p.device()->devicePixelRatioF())));
-    if (right - left < 2 * w || bottom - top < 2 * w) return;
-    p.save();
-    // Device coordinates: undo what the painter adds beyond its own transform.
-    p.setWorldTransform((p.worldTransform().inverted() * toDevice).inverted());
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(QRect(left, top, right - left, w), color);
-    p.fillRect(QRect(left, bottom - w, right - left, w), color);
-    p.fillRect(QRect(left, top, w, bottom - top), color);
-    p.fillRect(QRect(right - w, top, w, bottom - top), color);
-    p.restore();
+    OnDevice device(p, rect);
+    if (device.rect.width() < 2 * device.pixel || device.rect.height() < 2 * device.pixel) return;
+    device.sides(color, color);
+}
+
+void paintButtonFace(QPainter& p, const QRectF& face, const QColor& color, bool down) {
+    OnDevice device(p, face);
+    p.fillRect(device.rect, color);
+    const QColor light = color.lighter(150), dark = color.darker(160);
+    device.sides(down ? dark : light, down ? light : dark);
 }
 
 void paintRaisedEdge(QPainter& p, const QRect& rect, int width, const QPalette& pal) {

@@ -25,6 +25,8 @@ public:
     QRectF toPixels(const RectF& twips) const;
     // Rounded to whole pixels, as child widgets are placed.
     QRect toPixelRect(const RectF& twips) const;
+    // The whole pixels round it, as the paddle's widget takes them.
+    QRect toEnclosingRect(const RectF& twips) const;
     float toTwips(double pixels) const {
         return static_cast<float>(pixels * kTwipsPerPixel / m_scale);
     }
