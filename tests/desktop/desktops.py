@@ -40,7 +40,7 @@ import sys
 import time
 import traceback
 
-from harness.board import HANDOVER_S, STEER_PX, FittedBoard
+from harness.board import HANDOVER_S, SPLASH_SIZE, STEER_PX, FittedBoard, light_blue
 from harness.desktop import CheckFailed, NotChecked, Unavailable, ok, parse_screen
 from harness.gnome import GnomeWayland
 from harness.judge import (board_on_screen, drawn_at, find_board, is_ours, is_splash,
@@ -48,15 +48,31 @@ from harness.judge import (board_on_screen, drawn_at, find_board, is_ours, is_sp
                            title_problem, whole_board)
 from harness.kwin import KwinDefault, KwinWayland, KwinXwayland
 from harness.walk import Walk
-from harness.wayland import Sway, Weston
+from harness.wayland import Sway, SwayScreens, Weston
 from harness.xsession import I3, GnomeX11, KwinX11, Openbox
 
 CLOSE_S = 2.0  # a close ends the program within this
 # The desktops that came up on the machine this layer was written on (Debian 12).
-CAME_UP_HERE = {"openbox", "kwin_x11", "gnome_x11", "i3", "sway", "weston", "kwin_wayland",
-                "kwin_default", "kwin_xwayland", "gnome_wayland"}
-DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, I3, Sway, Weston, KwinWayland,
-                                KwinDefault, KwinXwayland, GnomeWayland)}
+CAME_UP_HERE = {"openbox", "kwin_x11", "gnome_x11", "i3", "sway", "sway_screens", "weston",
+                "kwin_wayland", "kwin_default", "kwin_xwayland", "gnome_wayland"}
+DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, I3, Sway, SwayScreens, Weston,
+                                KwinWayland, KwinDefault, KwinXwayland, GnomeWayland)}
+
+
+def splash_size(d, check, splash):
+    """Where the splash fits alone: at the largest scale up to the desktop's
+    at which it fits the screen less a panel and a title bar (the room a
+    Wayland client is told nothing of)."""
+    (w, h), scale = d.looked_at()
+    lw, lh = w / scale, h / scale - 88
+    k = min(1, lw / SPLASH_SIZE[0], lh / SPLASH_SIZE[1])
+    want = [round(n * k * scale) for n in SPLASH_SIZE]
+    if abs(splash.w - want[0]) > 2 or abs(splash.h - want[1]) > 2:
+        d.grab()
+        d.fail_on(f"{check}-splash-size", f"splash {splash.w}x{splash.h}, where "
+                  f"{want[0]}x{want[1]} fits")
+    else:
+        ok(f"{d.label} {check}-splash-size", f"{splash.w}x{splash.h}, the largest that fits")
 
 
 def splash_and_board(d, check):
@@ -68,6 +84,8 @@ def splash_and_board(d, check):
         # GNOME's shell moves a new window below its top bar a moment later.
         splash = settled(d, splash)
         ok(f"{d.label} {check}-splash", f"{splash} after {seen - launched:.2f} s")
+        if d.splash_fits_alone:
+            splash_size(d, check, splash)
         time.sleep(0.3)  # its first frame
         # The frame's own surface, between the logo and the rights notice.
         clicked = time.monotonic()
@@ -266,11 +284,56 @@ def run_b(d):
        f"status 0, {time.monotonic() - closed:.2f} s after the close, no further window")
 
 
+def run_screens(d):
+    """Two screens of different scales: the board sent to the other and
+    back takes its tile on each, drawn whole, and the prompt opens over it
+    on the screen it is on."""
+    win, b = splash_and_board(d, "s")
+    tile = (win.w, win.h)
+    for name, what in (("HEADLESS-2", "the second screen"), ("HEADLESS-1", "the first again")):
+        check = f"s-{name.lower()}"
+        d.send_to(win, name)
+        moved = d.wait_for(check, lambda: next((c for c in d.clients() if c.id == win.id), None),
+                           5, f"showing the board on {what}", fresh=True)
+        moved = settled(d, moved)
+        shot = d.wait_for(check, lambda: (lambda sh: None if whole_board(d, sh, moved) else sh)(
+            d.grab()), 5, "showing the board whole")
+        # A window that takes its tile shows the picture past the board's
+        # right edge (it is 1024 px wide at 1x, the board 928); one that kept
+        # the board's own size leaves sway's background there.
+        f = scale_of(d, shot, moved)
+        board = drawn_at(d, shot, moved)
+        past = (board.x + round(976 * f), board.y + round(300 * f))
+        if not (moved.w > board.w + 48 * f and light_blue([shot.rgb(*past)])):
+            d.fail_on(f"{check}-tile", f"no picture past the board at {past}: "
+                      f"{shot.rgb(*past)}; the window is not its {tile[0]}x{tile[1]} tile")
+        d.keep(check, shot)
+        ok(f"{d.label} {check}", f"{moved} on {what}, {scale_of(d, shot, moved):.3f} screen pixels "
+           "to a board pixel, whole")
+    win = moved
+    b = FittedBoard(d, drawn_at(d, shot, win), scale_of(d, shot, win))
+    before = d.grab()
+    d.key("space")
+    box = d.window("s-prompt", lambda c: is_ours(c) and c.id != win.id, 5,
+                   "showing the prompt on the board's screen")
+    prompt_drawn(d, "s-prompt", box)
+    problem = prompt_over_board(d, box, b.win, before, d.last_shot)
+    if problem:
+        d.fail_on("s-prompt-over-board", problem)
+    else:
+        d.keep("s-prompt")
+        ok(f"{d.label} s-prompt-over-board", f"{box} on the board's screen, over {b.win}")
+    closed = time.monotonic()
+    d.close(win)
+    d.exit_status("s-close", CLOSE_S)
+    ok(f"{d.label} s-close", f"status 0, {time.monotonic() - closed:.2f} s after the close")
+
+
 def walk_desktop(d):
     """Both runs on one desktop, the second also after the first failed;
     lines of what was not checked."""
     notes = []
-    for run in (run_a, run_b):
+    for run in (run_screens,) if d.kind == "sway_screens" else (run_a, run_b):
         try:
             run(d)
         except NotChecked as e:

@@ -95,6 +95,9 @@ class Desktop:
     can_close = True  # the desktop's own close can be asked for from outside
     places_known = True  # the window list tells where each window is
     tiles = False  # gives each window a tile of its own size
+    # The splash is drawn at its own largest fit, not at the board's scale,
+    # which is the tile's and unknown before the board shows.
+    splash_fits_alone = False
     # Whether the game can know the frame and panels round its window: a
     # native Wayland window on a floating compositor learns neither.
     frame_known = True
@@ -116,6 +119,10 @@ class Desktop:
         self.last_shot = None
         self.runtime_dir = None
         self.game_copy = None  # (folder, path) where the desktop's user can run it
+
+    def looked_at(self):
+        """The screen the walk looks at: its size in device pixels and scale."""
+        return self.screen, self.scale
 
     def name(self, what, ending):
         return os.path.join(self.shots, f"{self.label}-{what}{ending}" if self.label
