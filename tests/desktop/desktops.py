@@ -9,7 +9,8 @@
                 gnome_wayland (GNOME's shell, --headless --wayland)
 
 On each, at 100 % and at 125 % where the desktop has such a scale, on a
-1366 x 768 screen, two runs of the game:
+1366 x 768 screen (TAMBOREL_DESKTOP_SCREEN=WIDTHxHEIGHT
+names another), two runs of the game:
 
   A. the splash, the hand-over on a click, the whole board (status strip and
      score box borders included, again after play), the popup menu on a
@@ -17,6 +18,11 @@ On each, at 100 % and at 125 % where the desktop has such a scale, on a
      close: status 0 within 2 s;
   B. the prompt opened by a click, then the desktop's close while it is open:
      status 0 within 2 s and no further window.
+
+A desktop named with a screen of its own (DESKTOP@PERCENT:WIDTHxHEIGHT, a
+portrait 768x1366 or a 4K 3840x2160) has run A there. sway_screens is sway
+with two screens, 100 % and 150 %: the board sent to the other and back
+takes its tile on each and the prompt opens over it.
 
 Where a desktop cannot be driven from outside (weston and a native window on
 kwin take no injected input; GNOME's shell stays in its overview) the steps
@@ -30,7 +36,7 @@ unprivileged user (nobody) with a runtime folder of their own. No compositor
 starts an Xwayland of its own choosing: it would take an X display outside the
 range given, so kwin gets one on a socket this script opens in that range.
 
-Usage: desktops.py TAMBOREL SHOT_DIR [DESKTOP[@PERCENT]...]. The screens the
+Usage: desktops.py TAMBOREL SHOT_DIR [DESKTOP[@PERCENT][:WIDTHxHEIGHT]...]. The screens the
 checks judged are kept in SHOT_DIR as DESKTOP-PERCENT-STEP.png, beside the
 logs. TAMBOREL_TEST_DISPLAYS=FIRST-LAST picks the X displays it may use.
 """
@@ -329,11 +335,11 @@ def run_screens(d):
     ok(f"{d.label} s-close", f"status 0, {time.monotonic() - closed:.2f} s after the close")
 
 
-def walk_desktop(d):
-    """Both runs on one desktop, the second also after the first failed;
+def walk_desktop(d, runs):
+    """The runs on one desktop, each also after the one before failed;
     lines of what was not checked."""
     notes = []
-    for run in (run_screens,) if d.kind == "sway_screens" else (run_a, run_b):
+    for run in runs:
         try:
             run(d)
         except NotChecked as e:
@@ -361,12 +367,15 @@ def main():
         if kind not in DESKTOPS:
             sys.exit(f"desktops.py: no desktop {kind!r}; there are {', '.join(DESKTOPS)}")
         cls = DESKTOPS[kind]
+        # A screen of its own is walked for what a screen changes (run A);
+        # the close while the prompt is open is the desktop's, at its scales.
+        runs = (run_screens,) if kind == "sway_screens" else (run_a,) if screen else (run_a, run_b)
         for sc in ([float(scale) / 100] if scale else cls.scales):
             d = cls(walk.game, walk.shots, sc, screen=parse_screen(screen) if screen else None)
             print(f"-- {d.label}", flush=True)
             try:
                 d.up()
-                walk_desktop(d)
+                walk_desktop(d, runs)
                 if d.failed:
                     failures.append(d.label)
             except Unavailable as e:

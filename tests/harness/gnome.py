@@ -106,8 +106,10 @@ class GnomeWayland(WaylandDesktop):
         if self.pointer is None:
             self.remote("NotifyPointerMotionRelative", "dd", (4 * self.screen[0], 4 * self.screen[1]))
             self.pointer = (self.screen[0] - 1, self.screen[1] - 1)
+        # The shell moves its pointer in logical pixels: at 200 % a device
+        # pixel is half of one.
         self.remote("NotifyPointerMotionRelative", "dd",
-                    (x - self.pointer[0], y - self.pointer[1]))
+                    ((x - self.pointer[0]) / self.scale, (y - self.pointer[1]) / self.scale))
         self.pointer = (x, y)
         time.sleep(0.05)
 

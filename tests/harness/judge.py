@@ -105,10 +105,15 @@ def board_drawn(shot, win, f):
     if not found:
         return win
     left, _, row = found
+    if left - win.x <= 3:  # from the client's top left, as everywhere but a Wayland tile
+        return Window(win.id, win.title, win.x, win.y, round(BOARD_W * f), round(BOARD_H * f))
     top = row - round(LINE1_Y * f)
-    # The first brick row's white border or green, a few pixels either way.
+    # The first brick row's white border or green, a few pixels either way
+    # (a compositor that scales the window blends them a little).
+    def brick(rgb):
+        return any(max(abs(a - b) for a, b in zip(rgb, want)) <= 12 for want in (WHITE, GREEN))
     for y in range(max(top - 4, win.y, 0), min(top + 5, shot.h)):
-        if shot.rgb(left + round(10 * f), y) in (WHITE, GREEN):
+        if brick(shot.rgb(left + round(10 * f), y)):
             top = y
             break
     return Window(win.id, win.title, left, top, round(BOARD_W * f), round(BOARD_H * f))
@@ -215,9 +220,11 @@ def unframed_problems(d, shot, win, in_play):
         problems.append(f"the client's top at y {win.y} leaves no room for a title bar above it")
     if not in_play:
         problems += b.look_problems(shot, seen, line=False)
+    # A compositor that scales the window by a fraction blends its last
+    # device row with what lies past it: the row above counts too.
     bottom = b.at(LINE2_X, BOARD_H - 1)
-    if seen(LINE2_X, BOARD_H - 1) and not any(reddish(shot.rgb(bottom[0] + dx, bottom[1]))
-                                                for dx in (-1, 0, 1)):
+    if seen(LINE2_X, BOARD_H - 1) and not any(reddish(shot.rgb(bottom[0] + dx, bottom[1] + dy))
+                                                for dx in (-1, 0, 1) for dy in (-1, 0)):
         problems.append(f"the status strip's last row missing at {bottom}")
     x, y, bw, bh = SCORE_BOX
     if seen(x, y) and seen(x + bw, y + bh + 4):

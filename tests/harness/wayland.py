@@ -109,7 +109,6 @@ class Sway(WaylandDesktop):
     # The board's scale is the tile's, which no client hears of before it
     # shows the board: the splash is drawn at the largest scale it fits at.
     splash_fits_alone = True
-    scales = (1.0, 1.25, 2.0)
     needs = ("sway", "swaymsg", "grim", "wtype")
 
     def outputs(self):

@@ -63,6 +63,15 @@ QString resolvedFamily(const std::string& family) {
 }
 }  // namespace
 
+void preferOpenTypeCopies() {
+    // Qt emboldens a face only from a file with an OpenType weight, and takes
+    // fonts-urw-base35's Type 1 copy of Z003 first: "Tamborel" kept the plain
+    // stroke. Its OpenType copy, taken as the program's own before Qt reads
+    // the installed faces, is found first and emboldened, as the page draws it.
+    QFontDatabase::addApplicationFont(
+        QStringLiteral("/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf"));
+}
+
 QFont resolveFont(const Font& font, double scale) {
     QFont f(resolvedFamily(font.family));
     // Points at 96 dpi, as the layout's twips assume, whatever the screen says.
