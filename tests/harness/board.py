@@ -200,7 +200,7 @@ class FittedBoard(Board):
     def paddle_left(self, shot):
         """The screen column of the paddle's left edge, its bevel included (a
         lighter red, a device pixel or two wide), or None."""
-        y = self.at(0, PADDLE_TOP + 3)[1]  # above the caption
+        y = self.at(0, PADDLE_TOP + 1)[1]  # below the top bevel, above the caption
         x0, x1 = max(self.win.x, 0), min(self.win.x + self.win.w, shot.w)
         row = [shot.rgb(x, y) == RED for x in range(x0, x1)]
         runs = [r for r in red_runs(row) if r[1] >= (PADDLE_W - 8) * self.f]
