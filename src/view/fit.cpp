@@ -54,6 +54,13 @@ PxSize proportionalSize(LayoutSize layout, double scale, PxSize client) {
             std::max(1, std::min(whole.height, client.height))};
 }
 
+PxRect drawnArea(LayoutSize layout, double scale, PxSize client, bool centred) {
+    const PxSize drawn = proportionalSize(layout, scale, client);
+    if (!centred) return {0, 0, drawn.width, drawn.height};
+    return {(client.width - drawn.width) / 2, (client.height - drawn.height) / 2, drawn.width,
+            drawn.height};
+}
+
 PxRect untoldBarsAllowed(PxRect output, PxMargins frame) {
     const int bars = kPanelAllowance + (frame.top > 0 ? 0 : kTitleBarAllowance);
     const int top = std::min(bars, output.height / 2);

@@ -65,6 +65,12 @@ double windowScale(LayoutSize layout, double fit, PxSize client);
 // scale, so a window that takes it is not asked to shrink again.
 PxSize proportionalSize(LayoutSize layout, double scale, PxSize client);
 
+// Where a client of `layout` drawn at `scale` lies in a window that gives it
+// `client`: from the top left, or, `centred`, in the middle of a client
+// larger than it (on Wayland, where the compositor centres the dialogs on the
+// window); relative to the client's top left, no larger than the client.
+PxRect drawnArea(LayoutSize layout, double scale, PxSize client, bool centred);
+
 // What a Wayland compositor tells a client of the room it has is its output
 // only, not its panels nor the title bar it draws over a window. The area a
 // window is fitted to there: the output less a panel, and less a title bar

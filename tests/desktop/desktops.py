@@ -151,11 +151,8 @@ LOST_S = 2  # more than enough: a ball served 3 s ago at medium and not met is l
 
 
 # How far the paddle's left edge may be from where X - 700 twips puts it, in
-# screen pixels: a device pixel, and the rounding of the child widget's place
-# to whole logical pixels at a fractional scale.
-def steer_slack(d):
-    ratio = getattr(d, "ratio", d.scale)
-    return 1 + (0.5 * ratio if ratio != round(ratio) else 0)
+# screen pixels, at every scale.
+STEER_SLACK = 1
 
 
 def steered_to(d, b, x):
@@ -169,7 +166,7 @@ def steered_to(d, b, x):
     d.move(px, py)
     left = b.paddle_left(d.grab())
     d.steer_off = None if left is None else left - (px - STEER_PX * b.f)
-    return d.steer_off is not None and abs(d.steer_off) <= steer_slack(d)
+    return d.steer_off is not None and abs(d.steer_off) <= STEER_SLACK
 
 
 def steer(d, b):

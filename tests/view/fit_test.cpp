@@ -139,6 +139,17 @@ TEST(Fit, TheBoardsProportionsAreAFixedPoint) {
     EXPECT_DOUBLE_EQ(view::windowScale(kBoard, 1, {768, 700}), 768.0 / 928);
 }
 
+// In a window larger than it the board is drawn from the top left, or in the
+// middle where the compositor centres the dialogs on the window; in a smaller
+// one it fills what it is drawn at.
+TEST(Fit, TheBoardLiesAtTheTopLeftOrInTheMiddleOfItsWindow) {
+    EXPECT_EQ(view::drawnArea(kBoard, 1, {1916, 1053}, false), (PxRect{0, 0, 928, 720}));
+    EXPECT_EQ(view::drawnArea(kBoard, 1, {1916, 1053}, true), (PxRect{494, 166, 928, 720}));
+    // sway's tile at 125 %: the height sets the scale, the width is spare.
+    EXPECT_EQ(view::drawnArea(kBoard, 587.0 / 720, {1088, 587}, true), (PxRect{165, 0, 757, 587}));
+    EXPECT_EQ(view::drawnArea(kBoard, 1, {928, 720}, true), (PxRect{0, 0, 928, 720}));
+}
+
 // Wayland tells no panels and no title bar: the area fitted to is the output
 // less room for both, or for the panel alone where the frame is known.
 TEST(Fit, WaylandsUntoldBarsAreAllowedFor) {

@@ -128,14 +128,10 @@ void WindowFit::fitToWindow() {
     // its tile, and nothing a client asks moves them: a board given more room
     // than it takes is drawn in the middle of it, under them. Elsewhere it is
     // drawn from the top left, and the dialogs are centred over it.
-    const QSize drawn = toQt(view::scaledSize(toView(ownSize()), scale));
-    QPoint offset;
-    if (m_wayland && !fitsOther)
-        offset = QPoint(std::max(0, (client.width() - drawn.width()) / 2),
-                        std::max(0, (client.height() - drawn.height()) / 2));
-    m_board = QRect(QPoint(m_client.margins().left(), m_client.margins().top()) + offset,
-                    drawn.boundedTo(client));
-    m_rescale(scale, offset);
+    const QRect drawn =
+        toQt(view::drawnArea(toView(ownSize()), scale, toView(client), m_wayland && !fitsOther));
+    m_board = drawn.translated(m_client.margins().left(), m_client.margins().top());
+    m_rescale(scale, drawn.topLeft());
     // Given less than the board at the scale chosen, the window takes the
     // board's proportions at the scale it is drawn at, once for each size
     // given: a tile that gives the same size again keeps it. Not a size a
