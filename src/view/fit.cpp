@@ -21,41 +21,65 @@ PxSize grownBy(const PxSize& s, const PxMargins& m) {
     return {s.width + m.left + m.right, s.height + m.top + m.bottom};
 }
 
-double fitScale(LayoutSize layout, PxMargins frame, PxRect available) {
+namespace {
+
+constexpr double kSlack = 1e-6;
+
+// The device rows (or columns) that `logical` pixels from a pixel edge have
+// painted at `ratio`: those whose middle is inside. A window's last part of a
+// device pixel is not (395 logical rows at 150 % paint 592 of 592.5).
+int paintedRows(int logical, double ratio) {
+    return static_cast<int>(std::ceil(logical * ratio - 0.5 - kSlack));
+}
+
+// The logical pixels, rounded up, that paint every device row `length`
+// logical pixels of a layout touch.
+int wholeLength(double length, double ratio) {
+    int n = std::max(1, static_cast<int>(std::ceil(length - kSlack)));
+    const int rows = static_cast<int>(std::ceil(length * ratio - kSlack));
+    while (paintedRows(n, ratio) < rows) ++n;
+    return n;
+}
+
+// The largest scale at which `length` fits in the rows `logical` pixels paint.
+double fitIn(int logical, double length, double ratio) {
+    return paintedRows(logical, ratio) / (length * ratio);
+}
+
+}  // namespace
+
+double fitScale(LayoutSize layout, PxMargins frame, PxRect available, double ratio) {
     if (layout.isEmpty()) return 1;
-    const double w = available.width - frame.left - frame.right;
-    const double h = available.height - frame.top - frame.bottom;
-    const double k = std::min({1.0, w / layout.width, h / layout.height});
+    const int w = available.width - frame.left - frame.right;
+    const int h = available.height - frame.top - frame.bottom;
+    const double k = std::min({1.0, fitIn(w, layout.width, ratio), fitIn(h, layout.height, ratio)});
     return std::max(kMinDrawScale, k);
 }
 
-PxSize scaledSize(LayoutSize layout, double scale) {
+PxSize scaledSize(LayoutSize layout, double scale, double ratio) {
     // Up, so that the board's last row is in the window (0.828 of 720 rows is
-    // 595.9 of them); the side whose fit set the scale is whole already, and
-    // the slack keeps it from rounding up past it.
-    constexpr double kSlack = 1e-6;
-    const auto up = [scale](double length) {
-        return std::max(1, static_cast<int>(std::ceil(length * scale - kSlack)));
-    };
-    return {up(layout.width), up(layout.height)};
+    // 595.9 of them), and to a whole device row; the side whose fit set the
+    // scale is whole already, and the slack keeps it from rounding past it.
+    return {wholeLength(layout.width * scale, ratio), wholeLength(layout.height * scale, ratio)};
 }
 
-double windowScale(LayoutSize layout, double fit, PxSize client) {
+double windowScale(LayoutSize layout, double fit, PxSize client, double ratio) {
     if (layout.isEmpty()) return fit;
-    const PxSize full = scaledSize(layout, fit);
+    const PxSize full = scaledSize(layout, fit, ratio);
     if (client.width >= full.width && client.height >= full.height) return fit;
-    const double k = std::min(client.width / layout.width, client.height / layout.height);
+    const double k = std::min(fitIn(client.width, layout.width, ratio),
+                              fitIn(client.height, layout.height, ratio));
     return std::clamp(k, kMinDrawScale, fit);
 }
 
-PxSize proportionalSize(LayoutSize layout, double scale, PxSize client) {
-    const PxSize whole = scaledSize(layout, scale);
+PxSize proportionalSize(LayoutSize layout, double scale, PxSize client, double ratio) {
+    const PxSize whole = scaledSize(layout, scale, ratio);
     return {std::max(1, std::min(whole.width, client.width)),
             std::max(1, std::min(whole.height, client.height))};
 }
 
-PxRect drawnArea(LayoutSize layout, double scale, PxSize client, bool centred) {
-    const PxSize drawn = proportionalSize(layout, scale, client);
+PxRect drawnArea(LayoutSize layout, double scale, PxSize client, bool centred, double ratio) {
+    const PxSize drawn = proportionalSize(layout, scale, client, ratio);
     if (!centred) return {0, 0, drawn.width, drawn.height};
     return {(client.width - drawn.width) / 2, (client.height - drawn.height) / 2, drawn.width,
             drawn.height};
@@ -176,9 +200,9 @@ PxPoint centreOver(PxSize size, PxMargins frame, PxRect over, PxRect available) 
 }
 
 double titleCardScale(LayoutSize board, LayoutSize card, PxMargins edge, PxRect available,
-                      bool boardScaleKnown) {
-    if (boardScaleKnown && !board.isEmpty()) return fitScale(board, {}, available);
-    return fitScale(card, edge, available);
+                      bool boardScaleKnown, double ratio) {
+    if (boardScaleKnown && !board.isEmpty()) return fitScale(board, {}, available, ratio);
+    return fitScale(card, edge, available, ratio);
 }
 
 }  // namespace view

@@ -43,33 +43,39 @@ PxSize grownBy(const PxSize& s, const PxMargins& m);
 // The smallest scale a window is drawn at, however small the screen.
 inline constexpr double kMinDrawScale = 0.25;
 
+// The sizes and scales below are in logical pixels of a screen of `ratio`
+// device pixels to a logical one, and count only the device pixels that a
+// window's logical size paints whole: at 150 % a window of 395 logical rows
+// paints 592 of its 592.5 device rows.
+
 // The largest scale, at most 1, at which a client of `layout` with `frame`
 // round it fits `available`. The window code calls it for every window it
 // places, with the client whose fit sets the window's scale.
-double fitScale(LayoutSize layout, PxMargins frame, PxRect available);
+double fitScale(LayoutSize layout, PxMargins frame, PxRect available, double ratio = 1);
 
 // A client of `layout` drawn at `scale`: its size, rounded up, so that its
-// last row and column are in the window (the side that sets the scale comes
-// out exact), never a pixel more than fits where `scale` came from fitScale.
-PxSize scaledSize(LayoutSize layout, double scale);
+// last row and column are in the window to the last device pixel (the side
+// that sets the scale comes out exact), never a pixel more than fits where
+// `scale` came from fitScale.
+PxSize scaledSize(LayoutSize layout, double scale, double ratio = 1);
 
 // The scale a client of `layout` is drawn at in a window that gives it
 // `client`: `fit`, the scale chosen for its screen, when that fits;
 // otherwise the largest that fits whole. Called whenever the window's size
 // changes (a tile, a resize, a new screen).
-double windowScale(LayoutSize layout, double fit, PxSize client);
+double windowScale(LayoutSize layout, double fit, PxSize client, double ratio = 1);
 
 // The smallest client that shows `layout` whole at `scale`, within `client`:
 // the window's size once a desktop gave it less than it asked for, so that no
 // strip of background stands beside the board. Taken back, it gives the same
 // scale, so a window that takes it is not asked to shrink again.
-PxSize proportionalSize(LayoutSize layout, double scale, PxSize client);
+PxSize proportionalSize(LayoutSize layout, double scale, PxSize client, double ratio = 1);
 
 // Where a client of `layout` drawn at `scale` lies in a window that gives it
 // `client`: from the top left, or, `centred`, in the middle of a client
 // larger than it (on Wayland, where the compositor centres the dialogs on the
 // window); relative to the client's top left, no larger than the client.
-PxRect drawnArea(LayoutSize layout, double scale, PxSize client, bool centred);
+PxRect drawnArea(LayoutSize layout, double scale, PxSize client, bool centred, double ratio = 1);
 
 // What a Wayland compositor tells a client of the room it has is its output
 // only, not its panels nor the title bar it draws over a window. The area a
@@ -113,6 +119,6 @@ PxPoint centreOver(PxSize size, PxMargins frame, PxRect over, PxRect available);
 // choosing), the largest at which the card (`card`, with the `edge` it draws
 // round itself) fits by itself.
 double titleCardScale(LayoutSize board, LayoutSize card, PxMargins edge, PxRect available,
-                      bool boardScaleKnown);
+                      bool boardScaleKnown, double ratio = 1);
 
 }  // namespace view

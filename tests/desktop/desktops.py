@@ -151,7 +151,8 @@ LOST_S = 2  # more than enough: a ball served 3 s ago at medium and not met is l
 
 
 # How far the paddle's left edge may be from where X - 700 twips puts it, in
-# screen pixels, at every scale.
+# pixels of the game's own window (screen pixels unless the desktop scales
+# the window), at every scale.
 STEER_SLACK = 1
 
 
@@ -164,9 +165,13 @@ def steered_to(d, b, x):
     d.wiggle = 2 - getattr(d, "wiggle", 0)
     px, py = b.at(x, 400 + d.wiggle)
     d.move(px, py)
+    px = getattr(d, "pointer_at", (px, py))[0]  # where the pointer went, to the desktop's pixel
     left = b.paddle_left(d.grab())
     d.steer_off = None if left is None else left - (px - STEER_PX * b.f)
-    return d.steer_off is not None and abs(d.steer_off) <= STEER_SLACK
+    # Where the desktop scales the window, its smoothing blurs the edge by a
+    # screen pixel more.
+    slack = STEER_SLACK * d.game_pixel + (1 if d.game_pixel != 1 else 0)
+    return d.steer_off is not None and abs(d.steer_off) <= slack
 
 
 def steer(d, b):

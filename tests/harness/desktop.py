@@ -98,6 +98,9 @@ class Desktop:
     # The splash is drawn at its own largest fit, not at the board's scale,
     # which is the tile's and unknown before the board shows.
     splash_fits_alone = False
+    # Screen pixels to a pixel of the game's own window: more where the
+    # desktop scales what the game draws (kwin's Xwayland scales X windows).
+    game_pixel = 1
     # Whether the game can know the frame and panels round its window: a
     # native Wayland window on a floating compositor learns neither.
     frame_known = True

@@ -246,8 +246,14 @@ class KwinXwayland(XdoInput, KwinWayland):
             self.x = None
         super().down()
 
+    @property
+    def game_pixel(self):
+        return self.scale  # the game draws at the X server's pixels, kwin scales them
+
     def move(self, x, y):
-        self.xdo("mousemove", round(x / self.scale), round(y / self.scale))
+        at = (round(x / self.scale), round(y / self.scale))
+        self.xdo("mousemove", *at)
+        self.pointer_at = (at[0] * self.scale, at[1] * self.scale)  # where it went, on the screen
         time.sleep(0.05)
 
 

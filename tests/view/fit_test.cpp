@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "view/fit.h"
 
@@ -117,18 +118,53 @@ TEST(Fit, TheBoardFitsEveryScreenAtTheLargestScaleUpToOne) {
     }
 }
 
+// At a fractional ratio a window paints only the device rows whose middle
+// its logical size covers: the board is sized and scaled so that each device
+// row it touches is one of them (on a portrait 768 x 1366 screen at 150 %,
+// 509 logical columns paint 763 of their 763.5 device ones).
+TEST(Fit, TheBoardEndsOnAWholeDevicePixel) {
+    const struct {
+        double ratio;
+        PxSize client;
+    } cases[] = {{1.5, {509, 396}},  {1.25, {612, 475}}, {1.5, {853, 683}}, {1.25, {1093, 613}},
+                 {1.75, {700, 500}}, {2, {683, 360}},    {1, {768, 596}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        const double k = view::windowScale(kBoard, 1, c.client, c.ratio);
+        const PxSize size = view::scaledSize(kBoard, k, c.ratio);
+        EXPECT_LE(size.width, c.client.width);
+        EXPECT_LE(size.height, c.client.height);
+        for (const auto& [logical, length] :
+             {std::pair{size.width, kBoard.width * k}, std::pair{size.height, kBoard.height * k}}) {
+            const int painted = static_cast<int>(std::ceil(logical * c.ratio - 0.5 - 1e-6));
+            EXPECT_GE(painted, static_cast<int>(std::ceil(length * c.ratio - 1e-6))) << logical;
+            EXPECT_LT(logical, length + 2) << "no more than a pixel past it";
+        }
+        // And the window that size asks for keeps that scale.
+        EXPECT_DOUBLE_EQ(view::windowScale(kBoard, 1, size, c.ratio), k);
+    }
+    // The portrait window at 150 %: the board a hair narrower than 509 logical
+    // columns, so that its 763 device columns and 592 rows are all painted.
+    const double k = view::windowScale(kBoard, 1, {509, 420}, 1.5);
+    EXPECT_DOUBLE_EQ(k, 763.0 / (928 * 1.5));
+    EXPECT_EQ(view::scaledSize(kBoard, k, 1.5), (PxSize{509, 395}));
+}
+
 // A squeezed window asks for the board's proportions at the scale it draws
 // at; given that size, it must draw at the same scale and ask for nothing
 // more, or a window manager and the game would shrink it step by step.
 TEST(Fit, TheBoardsProportionsAreAFixedPoint) {
-    for (int w = 200; w <= 1000; w += 7) {
-        for (int h = 150; h <= 800; h += 11) {
-            const PxSize given{w, h};
-            const double k = view::windowScale(kBoard, 1, given);
-            const PxSize asked = view::proportionalSize(kBoard, k, given);
-            ASSERT_TRUE(asked.width <= w && asked.height <= h) << w << "x" << h;
-            ASSERT_EQ(view::windowScale(kBoard, 1, asked), k) << w << "x" << h;
-            ASSERT_EQ(view::proportionalSize(kBoard, k, asked), asked) << w << "x" << h;
+    for (const double r : {1.0, 1.25, 1.5, 2.0}) {
+        for (int w = 200; w <= 1000; w += 7) {
+            for (int h = 150; h <= 800; h += 11) {
+                const PxSize given{w, h};
+                const double k = view::windowScale(kBoard, 1, given, r);
+                const PxSize asked = view::proportionalSize(kBoard, k, given, r);
+                ASSERT_TRUE(asked.width <= w && asked.height <= h) << w << "x" << h << " " << r;
+                ASSERT_EQ(view::windowScale(kBoard, 1, asked, r), k) << w << "x" << h << " " << r;
+                ASSERT_EQ(view::proportionalSize(kBoard, k, asked, r), asked)
+                    << w << "x" << h << " " << r;
+            }
         }
     }
     // GNOME's shell on X11 squeezes the 928 x 720 board to 928 x 699.

@@ -529,9 +529,9 @@ INSTANTIATE_TEST_SUITE_P(
         // smallest is taken, so that no window reaches a pixel past the screen.
         Opening{"Laptop1366x768At125",
                 {1093, 614, 1.25},
-                613.0 / 720,
+                766.0 / (720 * 1.25),  // the board's 766 whole device rows of 766.25
                 {161, 0, 791, 613},
-                {336, 185, 420, 243}},
+                {335, 185, 421, 243}},
         Opening{"Screen1280x1024At150",
                 {853, 683, 1.5},
                 852.0 / 928,

@@ -68,9 +68,9 @@ void WindowFit::place(QMargins frame, Placing why) {
     const double scale =
         !other.isEmpty()
             ? view::titleCardScale(toView(other), toView(own), toView(edge), toView(available),
-                                   !(m_wayland && tilingCompositor()))
-            : view::fitScale(toView(own), toView(frame + edge), toView(available));
-    const QSize window = toQt(view::scaledSize(toView(own), scale)).grownBy(edge);
+                                   !(m_wayland && tilingCompositor()), ratio)
+            : view::fitScale(toView(own), toView(frame + edge), toView(available), ratio);
+    const QSize window = toQt(view::scaledSize(toView(own), scale, ratio)).grownBy(edge);
     // The layout's place where it is on this screen; else where the window is.
     std::optional<view::PxPoint> anchor;
     if (manual) {
@@ -123,13 +123,14 @@ void WindowFit::fitToWindow() {
     // it told: the board fills it up to the desktop's own scale.
     const bool told = m_guessed && !fitsOther && given != m_placedSize;
     const double cap = told ? 1.0 : m_fitScale;
-    const double scale = view::windowScale(toView(ownSize()), cap, toView(client));
+    const double ratio = m_window.devicePixelRatioF();
+    const double scale = view::windowScale(toView(ownSize()), cap, toView(client), ratio);
     // On Wayland the compositor places the dialogs, centred on the window or
     // its tile, and nothing a client asks moves them: a board given more room
     // than it takes is drawn in the middle of it, under them. Elsewhere it is
     // drawn from the top left, and the dialogs are centred over it.
-    const QRect drawn =
-        toQt(view::drawnArea(toView(ownSize()), scale, toView(client), m_wayland && !fitsOther));
+    const QRect drawn = toQt(
+        view::drawnArea(toView(ownSize()), scale, toView(client), m_wayland && !fitsOther, ratio));
     m_board = drawn.translated(m_client.margins().left(), m_client.margins().top());
     m_rescale(scale, drawn.topLeft());
     // Given less than the board at the scale chosen, the window takes the
@@ -137,7 +138,8 @@ void WindowFit::fitToWindow() {
     // given: a tile that gives the same size again keeps it. Not a size a
     // Wayland compositor configured, which the client is to take as it is
     // (sway shows a smaller one in the middle of its tile).
-    const QSize board = toQt(view::proportionalSize(toView(ownSize()), scale, toView(client)));
+    const QSize board =
+        toQt(view::proportionalSize(toView(ownSize()), scale, toView(client), ratio));
     if (!told && scale < cap && board != client && given != m_answered &&
         m_form.BorderStyle != BorderStyle::FixedDialog) {
         m_answered = given;
