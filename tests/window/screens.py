@@ -46,11 +46,13 @@ def fitted_run(s, want_f, want_pos):
             splash.y + round(SPLASH_EDGE * ratio + 3270 / 15 * want_f))
     win = s.window("fit-board", lambda w: w.title == "Tamborel" and w.w > 700
                    and not w.override, 5, "showing the board")
-    f = win.w / BOARD_W
+    # The scale as drawn, off the red line over the status strip: the window
+    # may hold a device column or row more, so that the board's last is whole.
+    f = s.wait_for("fit-board", lambda: board_scale(s.grab(), win), 5, "drawn")[0]
     problems = []
     if not (0 <= win.x and 0 <= win.y and win.x + win.w <= w_ and win.y + win.h <= h_):
         problems.append("not wholly on the screen")
-    if abs(win.h - BOARD_H * f) > 1.5:
+    if abs(win.h - BOARD_H * f) > 1.5 or abs(win.w - BOARD_W * f) > 2:
         problems.append(f"out of proportion: {win.w / win.h:.4f}, not {928 / 720:.4f}")
     if abs(f - want_f) > 0.005 or abs(win.x - want_pos[0]) > 1 or abs(win.y - want_pos[1]) > 1:
         problems.append(f"want {want_f:.4f} of the board at +{want_pos[0]}+{want_pos[1]}")
