@@ -13,13 +13,19 @@ all: build
 deps:
 	@scripts/install-deps base
 
+# The project's own builds fail on a warning (a gate); a build configured by
+# hand, as a packager's, does not.
+WERROR := -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja $(WERROR)
 
 # In a git checkout (or worktree), the project's commit-msg hook (.githooks)
 # keeps each subject to one line of 72 characters; a hooks path already set,
 # the developer's own, is left alone.
 configure: deps $(BUILD)/build.ninja
+	@grep -q '^CMAKE_COMPILE_WARNING_AS_ERROR:[A-Z]*=ON' $(BUILD)/CMakeCache.txt || \
+		cmake -S . -B $(BUILD) $(WERROR) >/dev/null
 	@if [ -e .git ] && ! git config core.hooksPath >/dev/null; then \
 		git config core.hooksPath .githooks; fi
 
@@ -62,7 +68,7 @@ web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 web:
 	@scripts/install-deps web
 	@if [ ! -f $(WEB)-cmake/build.ninja ]; then \
-	  emcmake cmake -S . -B $(WEB)-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  emcmake cmake -S . -B $(WEB)-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR) \
 	    -DTAMBOREL_WEB_OUT=$(abspath $(WEB)); fi
 	cmake --build $(WEB)-cmake -j $(JOBS)
 
@@ -103,18 +109,12 @@ dist:
 install:
 	@if [ ! -f $(BUILD)/build.ninja ]; then $(MAKE) configure; fi
 	cmake --build $(BUILD) -j $(JOBS) --target tamborel packaging_docs
-	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	scripts/install-game install $(BUILD) $(PREFIX)
 
-# Removes what the last `make install` put in place, as its manifest lists it.
+# Removes what the last `make install` put in place, as its manifest lists it,
+# and the folders it made; the PREFIX it was given is not needed again.
 uninstall:
-	@if [ ! -f $(BUILD)/install_manifest.txt ]; then \
-		echo "uninstall: no $(BUILD)/install_manifest.txt: nothing was installed from this build"; \
-		exit 1; fi
-	@while IFS= read -r f || [ -n "$$f" ]; do \
-		if [ -e "$$f" ] || [ -L "$$f" ]; then rm -f -- "$$f" && echo "removed $$f"; fi; \
-	done < $(BUILD)/install_manifest.txt
-	@rmdir "$(DESTDIR)$(PREFIX)/share/doc/tamborel" 2>/dev/null || true
-	@rm -f $(BUILD)/install_manifest.txt
+	@scripts/install-game uninstall $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-sanitize

@@ -150,7 +150,9 @@ void Form1::Command1_Click() {
         Timer1.Enabled = true;
         Timer5.Enabled = true;
         Timer6.Enabled = true;
-        ud = "u";
+        // A letter, not the literal "u": GCC 12 at -O3 takes that assignment
+        // for an overlapping copy (-Wrestrict) that cannot happen.
+        ud = 'u';
         i = 0;
         Command1.Caption = "";
         Shape3(t).Visible = false;
@@ -262,9 +264,9 @@ void Form1::Timer6_Timer() {
     // The heading lags the movers by up to one tick of this timer; the bounce
     // rules rely on reading it as it was before their own turn.
     if (Timer1.Enabled || Timer2.Enabled) {
-        ud = "u";
+        ud = 'u';
     } else if (Timer3.Enabled || Timer4.Enabled) {
-        ud = "d";
+        ud = 'd';
     }
 
     for (i = 0; i <= 26; i = i + 1) {

@@ -41,7 +41,11 @@ inline std::string CStr(Int16 v) {
 }
 // The number with one leading blank in the place of its sign (" 0", "-5").
 inline std::string Str(Int16 v) {
-    return v < 0 ? CStr(v) : " " + CStr(v);
+    if (v < 0) return CStr(v);
+    // Appended, not `" " + CStr(v)`: GCC 12 at -O3 takes that insert at the
+    // front for an overlapping copy (-Wrestrict) that cannot happen.
+    std::string blank(1, ' ');
+    return blank += CStr(v);
 }
 
 }  // namespace host

@@ -9,7 +9,8 @@
                 gnome_wayland (GNOME's shell, --headless --wayland)
 
 On each, at 100 % and at 125 % where the desktop has such a scale, on a
-1366 x 768 screen, two runs of the game:
+1366 x 768 screen (TAMBOREL_DESKTOP_SCREEN=WIDTHxHEIGHT
+names another), two runs of the game:
 
   A. the splash, the hand-over on a click, the whole board (status strip and
      score box borders included, again after play), the popup menu on a
@@ -17,6 +18,11 @@ On each, at 100 % and at 125 % where the desktop has such a scale, on a
      close: status 0 within 2 s;
   B. the prompt opened by a click, then the desktop's close while it is open:
      status 0 within 2 s and no further window.
+
+A desktop named with a screen of its own (DESKTOP@PERCENT:WIDTHxHEIGHT, a
+portrait 768x1366 or a 4K 3840x2160) has run A there. sway_screens is sway
+with two screens, 100 % and 150 %: the board sent to the other and back
+takes its tile on each and the prompt opens over it.
 
 Where a desktop cannot be driven from outside (weston and a native window on
 kwin take no injected input; GNOME's shell stays in its overview) the steps
@@ -30,7 +36,7 @@ unprivileged user (nobody) with a runtime folder of their own. No compositor
 starts an Xwayland of its own choosing: it would take an X display outside the
 range given, so kwin gets one on a socket this script opens in that range.
 
-Usage: desktops.py TAMBOREL SHOT_DIR [DESKTOP[@PERCENT]...]. The screens the
+Usage: desktops.py TAMBOREL SHOT_DIR [DESKTOP[@PERCENT][:WIDTHxHEIGHT]...]. The screens the
 checks judged are kept in SHOT_DIR as DESKTOP-PERCENT-STEP.png, beside the
 logs. TAMBOREL_TEST_DISPLAYS=FIRST-LAST picks the X displays it may use.
 """
@@ -40,23 +46,39 @@ import sys
 import time
 import traceback
 
-from harness.board import HANDOVER_S, STEER_PX, FittedBoard
-from harness.desktop import CheckFailed, NotChecked, Unavailable, ok, skip
+from harness.board import HANDOVER_S, SPLASH_SIZE, STEER_PX, FittedBoard, light_blue
+from harness.desktop import CheckFailed, NotChecked, Unavailable, ok, parse_screen, skip
 from harness.gnome import GnomeWayland
-from harness.judge import (board_on_screen, find_board, is_ours, is_splash, menu_shown,
-                           prompt_drawn, prompt_over_board, scale_of, settled, title_problem,
-                           whole_board)
+from harness.judge import (board_on_screen, drawn_at, find_board, is_ours, is_splash,
+                           menu_shown, prompt_drawn, prompt_over_board, scale_of, settled,
+                           title_problem, whole_board)
 from harness.kwin import KwinDefault, KwinWayland, KwinXwayland
 from harness.walk import Walk
-from harness.wayland import Sway, Weston
+from harness.wayland import Sway, SwayScreens, Weston
 from harness.xsession import I3, GnomeX11, KwinX11, Openbox
 
 CLOSE_S = 2.0  # a close ends the program within this
 # The desktops that came up on the machine this layer was written on (Debian 12).
-CAME_UP_HERE = {"openbox", "kwin_x11", "gnome_x11", "i3", "sway", "weston", "kwin_wayland",
-                "kwin_default", "kwin_xwayland", "gnome_wayland"}
-DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, I3, Sway, Weston, KwinWayland,
-                                KwinDefault, KwinXwayland, GnomeWayland)}
+CAME_UP_HERE = {"openbox", "kwin_x11", "gnome_x11", "i3", "sway", "sway_screens", "weston",
+                "kwin_wayland", "kwin_default", "kwin_xwayland", "gnome_wayland"}
+DESKTOPS = {d.kind: d for d in (Openbox, KwinX11, GnomeX11, I3, Sway, SwayScreens, Weston,
+                                KwinWayland, KwinDefault, KwinXwayland, GnomeWayland)}
+
+
+def splash_size(d, check, splash):
+    """Where the splash fits alone: at the largest scale up to the desktop's
+    at which it fits the screen less a panel and a title bar (the room a
+    Wayland client is told nothing of)."""
+    (w, h), scale = d.looked_at()
+    lw, lh = w / scale, h / scale - 88
+    k = min(1, lw / SPLASH_SIZE[0], lh / SPLASH_SIZE[1])
+    want = [round(n * k * scale) for n in SPLASH_SIZE]
+    if abs(splash.w - want[0]) > 2 or abs(splash.h - want[1]) > 2:
+        d.grab()
+        d.fail_on(f"{check}-splash-size", f"splash {splash.w}x{splash.h}, where "
+                  f"{want[0]}x{want[1]} fits")
+    else:
+        ok(f"{d.label} {check}-splash-size", f"{splash.w}x{splash.h}, the largest that fits")
 
 
 def splash_and_board(d, check):
@@ -68,6 +90,8 @@ def splash_and_board(d, check):
         # GNOME's shell moves a new window below its top bar a moment later.
         splash = settled(d, splash)
         ok(f"{d.label} {check}-splash", f"{splash} after {seen - launched:.2f} s")
+        if d.splash_fits_alone:
+            splash_size(d, check, splash)
         time.sleep(0.3)  # its first frame
         # The frame's own surface, between the logo and the rights notice.
         clicked = time.monotonic()
@@ -120,20 +144,34 @@ def splash_and_board(d, check):
         d.fail_on(f"{check}-whole-board", "; ".join(whole_board(d, shot, win)))
         if not scale_of(d, shot, win):
             d.fail(f"{check}-whole-board", "no board to walk on")
-    return win, FittedBoard(d, win, scale_of(d, shot, win))
+    return win, FittedBoard(d, drawn_at(d, shot, win), scale_of(d, shot, win))
 
 
 LOST_S = 2  # more than enough: a ball served 3 s ago at medium and not met is lost
+
+
+# How far the paddle's left edge may be from where X - 700 twips puts it, in
+# pixels of the game's own window (screen pixels unless the desktop scales
+# the window), at every scale.
+STEER_SLACK = 1
 
 
 def steered_to(d, b, x):
     """Moves the pointer to board x, a row lower or higher than the last
     time, so that each call makes a motion of its own (a shell can swallow
     the first after a dialog closes, and a move to where the pointer is
-    makes none), and says whether the paddle's left edge is under it."""
+    makes none), and says whether the paddle's left edge is under it:
+    within a device pixel of the pointer less 700 twips."""
     d.wiggle = 2 - getattr(d, "wiggle", 0)
-    d.move(*b.at(x, 400 + d.wiggle))
-    return abs((b.paddle(d.grab()) or -99) - (x - STEER_PX)) <= 2
+    px, py = b.at(x, 400 + d.wiggle)
+    d.move(px, py)
+    px = getattr(d, "pointer_at", (px, py))[0]  # where the pointer went, to the desktop's pixel
+    left = b.paddle_left(d.grab())
+    d.steer_off = None if left is None else left - (px - STEER_PX * b.f)
+    # Where the desktop scales the window, its smoothing blurs the edge by a
+    # screen pixel more.
+    slack = STEER_SLACK * d.game_pixel + (1 if d.game_pixel != 1 else 0)
+    return d.steer_off is not None and abs(d.steer_off) <= slack
 
 
 def steer(d, b):
@@ -143,10 +181,13 @@ def steer(d, b):
     lost ball is served again, up to the game's three."""
     for ball in (1, 2, 3):
         try:
+            offs = []
             for x in (150, 700):
                 d.wait_for("a-steering", lambda: steered_to(d, b, x), 3,
-                           f"steering the paddle to {x - 47}")
-            return
+                           f"steering the paddle to {x - 47} (last seen "
+                           f"{getattr(d, 'steer_off', None)} screen pixels off)")
+                offs.append(d.steer_off)
+            return offs
         except CheckFailed:
             if ball == 3:
                 raise
@@ -189,18 +230,20 @@ def run_a(d):
         time.sleep(0.5)  # drawn, where nothing tells
     d.keep("a-prompt", d.grab())
     ok(f"{d.label} a-prompt", f"{box} after Space")
-    problem = prompt_over_board(d, box, win, before, d.last_shot)
+    # Judged against the board as drawn, which on a tile is not the client.
+    problem = prompt_over_board(d, box, b.win, before, d.last_shot)
     if problem:
         d.fail_on("a-prompt-over-board", problem)
     else:
-        ok(f"{d.label} a-prompt-over-board", "its centre within the board")
+        ok(f"{d.label} a-prompt-over-board", f"its centre within the board {b.win}")
     d.type("m")
     d.key("Return")
     d.wait_for("a-prompt-answered", lambda: not any(c.id == box.id for c in d.clients()), 5,
                "gone after its answer", fresh=True)
 
-    steer(d, b)
-    ok(f"{d.label} a-steering", "paddle left edge at pointer x - 700 twips")
+    offs = steer(d, b)
+    ok(f"{d.label} a-steering", "paddle left edge at pointer x - 700 twips, "
+       + ", ".join(f"{o:+.1f}" for o in offs) + " screen pixels off")
     # The paddle's and ball's repaints must leave the strip and score box whole.
     time.sleep(0.5)
     problems = whole_board(d, d.grab(), win, in_play=True)
@@ -249,11 +292,56 @@ def run_b(d):
        f"status 0, {time.monotonic() - closed:.2f} s after the close, no further window")
 
 
-def walk_desktop(d):
-    """Both runs on one desktop, the second also after the first failed;
+def run_screens(d):
+    """Two screens of different scales: the board sent to the other and
+    back takes its tile on each, drawn whole, and the prompt opens over it
+    on the screen it is on."""
+    win, b = splash_and_board(d, "s")
+    tile = (win.w, win.h)
+    for name, what in (("HEADLESS-2", "the second screen"), ("HEADLESS-1", "the first again")):
+        check = f"s-{name.lower()}"
+        d.send_to(win, name)
+        moved = d.wait_for(check, lambda: next((c for c in d.clients() if c.id == win.id), None),
+                           5, f"showing the board on {what}", fresh=True)
+        moved = settled(d, moved)
+        shot = d.wait_for(check, lambda: (lambda sh: None if whole_board(d, sh, moved) else sh)(
+            d.grab()), 5, "showing the board whole")
+        # A window that takes its tile shows the picture past the board's
+        # right edge (it is 1024 px wide at 1x, the board 928); one that kept
+        # the board's own size leaves sway's background there.
+        f = scale_of(d, shot, moved)
+        board = drawn_at(d, shot, moved)
+        past = (board.x + round(976 * f), board.y + round(300 * f))
+        if not (moved.w > board.w + 48 * f and light_blue([shot.rgb(*past)])):
+            d.fail_on(f"{check}-tile", f"no picture past the board at {past}: "
+                      f"{shot.rgb(*past)}; the window is not its {tile[0]}x{tile[1]} tile")
+        d.keep(check, shot)
+        ok(f"{d.label} {check}", f"{moved} on {what}, {scale_of(d, shot, moved):.3f} screen pixels "
+           "to a board pixel, whole")
+    win = moved
+    b = FittedBoard(d, drawn_at(d, shot, win), scale_of(d, shot, win))
+    before = d.grab()
+    d.key("space")
+    box = d.window("s-prompt", lambda c: is_ours(c) and c.id != win.id, 5,
+                   "showing the prompt on the board's screen")
+    prompt_drawn(d, "s-prompt", box)
+    problem = prompt_over_board(d, box, b.win, before, d.last_shot)
+    if problem:
+        d.fail_on("s-prompt-over-board", problem)
+    else:
+        d.keep("s-prompt")
+        ok(f"{d.label} s-prompt-over-board", f"{box} on the board's screen, over {b.win}")
+    closed = time.monotonic()
+    d.close(win)
+    d.exit_status("s-close", CLOSE_S)
+    ok(f"{d.label} s-close", f"status 0, {time.monotonic() - closed:.2f} s after the close")
+
+
+def walk_desktop(d, runs):
+    """The runs on one desktop, each also after the one before failed;
     lines of what was not checked."""
     notes = []
-    for run in (run_a, run_b):
+    for run in runs:
         try:
             run(d)
         except NotChecked as e:
@@ -276,16 +364,20 @@ def main():
     in_ci = os.environ.get("CI") == "true"
     failures, unavailable = [], []
     for name in walk.args or list(DESKTOPS):
+        name, _, screen = name.partition(":")
         kind, _, scale = name.partition("@")
         if kind not in DESKTOPS:
             sys.exit(f"desktops.py: no desktop {kind!r}; there are {', '.join(DESKTOPS)}")
         cls = DESKTOPS[kind]
+        # A screen of its own is walked for what a screen changes (run A);
+        # the close while the prompt is open is the desktop's, at its scales.
+        runs = (run_screens,) if kind == "sway_screens" else (run_a,) if screen else (run_a, run_b)
         for sc in ([float(scale) / 100] if scale else cls.scales):
-            d = cls(walk.game, walk.shots, sc)
+            d = cls(walk.game, walk.shots, sc, screen=parse_screen(screen) if screen else None)
             print(f"-- {d.label}", flush=True)
             try:
                 d.up()
-                walk_desktop(d)
+                walk_desktop(d, runs)
                 if d.failed:
                     failures.append(d.label)
             except Unavailable as e:

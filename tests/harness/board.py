@@ -44,6 +44,12 @@ def bbox(points):
     return min(xs), min(ys), max(xs), max(ys)
 
 
+def reddish(rgb):
+    # Red, or a one-pixel red line smoothed over two rows at a fractional scale.
+    r, g, b = rgb
+    return r >= 200 and g <= 130 and b <= 140
+
+
 def dark(rgb):
     return max(rgb) < 110  # text ink, not the red of the paddle
 
@@ -188,10 +194,25 @@ class FittedBoard(Board):
 
     def paddle(self, shot):
         """Left edge of the red paddle in board pixels at 1x, or None."""
-        y = self.at(0, PADDLE_TOP + 3)[1]
-        row = [shot.rgb(self.win.x + x, y) == RED for x in range(self.win.w)]
-        runs = [r for r in red_runs(row) if r[1] >= (PADDLE_W - 8) * self.f]
-        return (runs[0][0] - 1) / self.f if len(runs) == 1 else None
+        left = self.paddle_left(shot)
+        return None if left is None else (left - self.win.x) / self.f
+
+    def paddle_left(self, shot):
+        """The screen column of the paddle's left edge, its bevel included (a
+        lighter red, a device pixel or two wide), or None. Off the first row
+        of its upper half that shows its face red across: below the top bevel
+        and, whatever the scale, clear of the caption."""
+        x0, x1 = max(self.win.x, 0), min(self.win.x + self.win.w, shot.w)
+        top = self.at(0, PADDLE_TOP)[1]
+        for y in range(max(top, 0), min(top + round(PADDLE_H * self.f / 2) + 1, shot.h)):
+            row = [shot.rgb(x, y) == RED for x in range(x0, x1)]
+            runs = [r for r in red_runs(row) if r[1] >= (PADDLE_W - 8) * self.f]
+            if len(runs) == 1:
+                left = x0 + runs[0][0]
+                while left > x0 and reddish(shot.rgb(left - 1, y)):
+                    left -= 1
+                return left
+        return None
 
     def look_problems(self, shot, seen=lambda x, y: True, line=True):
         """The pieces where the layout puts them, probed at their middles;

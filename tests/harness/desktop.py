@@ -79,8 +79,23 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 """
 
 
-# The screen the desktops are brought up on, in device pixels.
-DESKTOP_SCREEN = (1366, 768)
+LAPTOP_SCREEN = (1366, 768)
+
+
+def parse_screen(text):
+    """WIDTHxHEIGHT in device pixels, as TAMBOREL_DESKTOP_SCREEN and a walk's
+    DESKTOP@PERCENT:WIDTHxHEIGHT give a screen."""
+    w, sep, h = text.lower().partition("x")
+    if not (sep and w.isdigit() and h.isdigit() and 200 <= int(w) <= 8192
+            and 200 <= int(h) <= 8192):
+        raise SystemExit(f"a screen is WIDTHxHEIGHT in device pixels (1920x1080, 768x1366), "
+                         f"not {text!r}")
+    return int(w), int(h)
+
+
+# The screen the desktops are brought up on, in device pixels: a laptop's,
+# unless TAMBOREL_DESKTOP_SCREEN names another.
+DESKTOP_SCREEN = parse_screen(os.environ.get("TAMBOREL_DESKTOP_SCREEN") or "1366x768")
 
 
 def base_env():
@@ -99,14 +114,25 @@ class Desktop:
     can_close = True  # the desktop's own close can be asked for from outside
     places_known = True  # the window list tells where each window is
     tiles = False  # gives each window a tile of its own size
+    # The splash is drawn at its own largest fit, not at the board's scale,
+    # which is the tile's and unknown before the board shows.
+    splash_fits_alone = False
+    # Screen pixels to a pixel of the game's own window: more where the
+    # desktop scales what the game draws (kwin's Xwayland scales X windows).
+    game_pixel = 1
     # Whether the game can know the frame and panels round its window: a
     # native Wayland window on a floating compositor learns neither.
     frame_known = True
     poll_s = 0.05  # between two looks at the screen while waiting
 
-    def __init__(self, game, shots, scale=1.0, label=None):
+    def __init__(self, game, shots, scale=1.0, label=None, screen=None):
         self.game_path, self.shots, self.scale = game, shots, scale
-        self.label = label if label is not None else f"{self.kind}-{round(scale * 100)}"
+        self.screen = screen or DESKTOP_SCREEN
+        if label is None:
+            label = f"{self.kind}-{round(scale * 100)}"
+            if self.screen != LAPTOP_SCREEN:
+                label += f"-{self.screen[0]}x{self.screen[1]}"
+        self.label = label
         self.game = None
         self.procs = []  # the desktop's own, ended last first
         self.runs = 0
@@ -115,6 +141,10 @@ class Desktop:
         self.last_shot = None
         self.runtime_dir = None
         self.game_copy = None  # (folder, path) where the desktop's user can run it
+
+    def looked_at(self):
+        """The screen the walk looks at: its size in device pixels and scale."""
+        return self.screen, self.scale
 
     def name(self, what, ending):
         return os.path.join(self.shots, f"{self.label}-{what}{ending}" if self.label

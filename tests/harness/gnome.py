@@ -4,7 +4,6 @@ import os
 import time
 
 from harness.bus import Bus, plain
-from harness.desktop import DESKTOP_SCREEN as SCREEN
 from harness.judge import board_on_screen
 from harness.screen import Shot, Window
 from harness.wayland import WaylandDesktop
@@ -32,7 +31,7 @@ class GnomeWayland(WaylandDesktop):
         env.update(GSETTINGS_BACKEND="memory",
                    DBUS_SYSTEM_BUS_ADDRESS=self.start_bus("system-bus", "system_bus_socket"))
         self.spawn("compositor", ["gnome-shell", "--headless", "--wayland", "--no-x11",
-                                  "--virtual-monitor", f"{SCREEN[0]}x{SCREEN[1]}",
+                                  "--virtual-monitor", f"{self.screen[0]}x{self.screen[1]}",
                                   "--wayland-display", self.socket_name], env, self.user())
 
     def ready(self, path):
@@ -105,10 +104,12 @@ class GnomeWayland(WaylandDesktop):
         # corner once, where the shell stops the pointer (the top-left one
         # opens its overview), then by differences.
         if self.pointer is None:
-            self.remote("NotifyPointerMotionRelative", "dd", (4 * SCREEN[0], 4 * SCREEN[1]))
-            self.pointer = (SCREEN[0] - 1, SCREEN[1] - 1)
+            self.remote("NotifyPointerMotionRelative", "dd", (4 * self.screen[0], 4 * self.screen[1]))
+            self.pointer = (self.screen[0] - 1, self.screen[1] - 1)
+        # The shell moves its pointer in logical pixels: at 200 % a device
+        # pixel is half of one.
         self.remote("NotifyPointerMotionRelative", "dd",
-                    (x - self.pointer[0], y - self.pointer[1]))
+                    ((x - self.pointer[0]) / self.scale, (y - self.pointer[1]) / self.scale))
         self.pointer = (x, y)
         time.sleep(0.05)
 

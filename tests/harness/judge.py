@@ -4,8 +4,8 @@ off its own pieces, and whether it is shown whole."""
 
 import time
 
-from harness.board import (BOARD_H, BOARD_W, BRICK_H, BRICKS, GREEN, LINE2_X, SCORE_BOX,
-                           FittedBoard, dark, red_runs)
+from harness.board import (BOARD_H, BOARD_W, BRICK_H, BRICKS, GREEN, LINE1_Y, LINE2_X,
+                           SCORE_BOX, SPLASH_SIZE, WHITE, FittedBoard, dark, red_runs, reddish)
 from harness.screen import Window
 
 
@@ -21,7 +21,11 @@ def is_ours(c):
 def is_splash(c, scale):
     # Untitled on every property a desktop reads, so that it is no namesake of
     # the board's; older builds left Qt's fallback there, the program's name.
-    return c.title in ("", "Tamborel") and 300 * scale < c.w < 560 * scale
+    # In its proportions at whatever scale it is drawn, and no larger than at
+    # the desktop's own.
+    w, h = SPLASH_SIZE
+    return c.title in ("", "Tamborel") and 100 < c.w <= (w + 2) * scale and c.h > 0 \
+        and abs(c.w / c.h - w / h) < 0.06
 
 
 def title_problem(win):
@@ -47,9 +51,10 @@ def board_on_screen(shot):
 
 
 def find_board(d, check, timeout):
-    """The board's client: titled Tamborel and taller than the splash, once its
-    place holds still (a tiling desktop frames a new window a moment later)."""
-    return settled(d, d.window(check, lambda c: is_ours(c) and c.h > 360 * d.scale, timeout,
+    """The board's client: titled Tamborel (the splash is untitled, and no
+    dialog is open yet), once its place holds still (a tiling desktop frames
+    a new window a moment later)."""
+    return settled(d, d.window(check, lambda c: is_ours(c) and c.h > 150 * d.scale, timeout,
                                "showing the board"))
 
 
@@ -64,26 +69,54 @@ def settled(d, win):
     return win
 
 
-def reddish(rgb):
-    # Red, or a one-pixel red line smoothed over two rows at a fractional scale.
-    r, g, b = rgb
-    return r >= 200 and g <= 130 and b <= 140
+def line1(shot, win):
+    """The red line over the status strip, which spans the board's width
+    from its left edge: (left, right + 1, row) in screen pixels, or None.
+    Anywhere in the client, which may hold the board in its middle (a
+    Wayland tile); the paddle's edge may hide part of it at some scales, so
+    it is the widest row mostly red from a red pixel at its left end."""
+    x0, x1 = max(win.x, 0), min(win.x + win.w, shot.w)
+    best = None
+    step = 8  # a first look at every eighth pixel finds the rows worth a full one
+    for y in range(max(win.y, 0), min(win.y + win.h, shot.h)):
+        if sum(reddish(shot.rgb(x, y)) for x in range(x0, x1, step)) < 200 // step:
+            continue
+        start = shot.find_from(reddish, x0, y, x1)  # the row's first red pixel
+        red = [reddish(shot.rgb(x, y)) for x in range(start, x1)]
+        end = start + max(i for i, r in enumerate(red) if r) + 1
+        if sum(red) >= 0.8 * (end - start) and (best is None or end - start > best[1] - best[0]):
+            best = (start, end, y)
+    return best if best and best[1] - best[0] >= 200 else None
 
 
 def board_scale(shot, win):
     """Screen pixels to a board pixel, from the red line over the status strip,
     which spans the board's width: (f, the line's row), or None."""
-    best = None
-    for y in range(win.y + win.h // 2, min(win.y + win.h, shot.h)):
-        row = [reddish(shot.rgb(x, y)) for x in range(max(win.x, 0), min(win.x + win.w, shot.w))]
-        runs = [r for r in red_runs(row) if r[0] <= 2]
-        if runs and (best is None or runs[0][1] > best[1]):
-            best = (y, runs[0][1])
-            if runs[0][1] > win.w * 0.9:
-                break
-    if not best or best[1] < 300:
-        return None
-    return best[1] / BOARD_W, best[0]
+    found = line1(shot, win)
+    return ((found[1] - found[0]) / BOARD_W, found[2]) if found else None
+
+
+def board_drawn(shot, win, f):
+    """Where the board is drawn in client `win`, as a window of its own at
+    scale f: at the client's top left, or where a Wayland compositor's tile
+    holds it in its middle. The left from the red line over the status
+    strip, the top from the topmost brick above its left end."""
+    found = line1(shot, win)
+    if not found:
+        return win
+    left, _, row = found
+    if left - win.x <= 3:  # from the client's top left, as everywhere but a Wayland tile
+        return Window(win.id, win.title, win.x, win.y, round(BOARD_W * f), round(BOARD_H * f))
+    top = row - round(LINE1_Y * f)
+    # The first brick row's white border or green, a few pixels either way
+    # (a compositor that scales the window blends them a little).
+    def brick(rgb):
+        return any(max(abs(a - b) for a, b in zip(rgb, want)) <= 12 for want in (WHITE, GREEN))
+    for y in range(max(top - 4, win.y, 0), min(top + 5, shot.h)):
+        if brick(shot.rgb(left + round(10 * f), y)):
+            top = y
+            break
+    return Window(win.id, win.title, left, top, round(BOARD_W * f), round(BOARD_H * f))
 
 
 def fit_scale(d, shot):
@@ -103,6 +136,13 @@ def bricks_scale(shot, win, f):
         return 0
     runs = red_runs([shot.rgb(x, row) == GREEN for x in range(max(win.x, 0), shot.w)])
     return (runs[8][0] - runs[0][0]) / (ninth[0] - first[0]) if len(runs) >= 9 else 0
+
+
+def drawn_at(d, shot, win):
+    """The board as drawn in client `win`, at the scale measured: a window of
+    its own, or the client itself where nothing tells."""
+    f = scale_of(d, shot, win)
+    return board_drawn(shot, win, f) if f and d.frame_known else win
 
 
 def scale_of(d, shot, win):
@@ -180,9 +220,11 @@ def unframed_problems(d, shot, win, in_play):
         problems.append(f"the client's top at y {win.y} leaves no room for a title bar above it")
     if not in_play:
         problems += b.look_problems(shot, seen, line=False)
+    # A compositor that scales the window by a fraction blends its last
+    # device row with what lies past it: the row above counts too.
     bottom = b.at(LINE2_X, BOARD_H - 1)
-    if seen(LINE2_X, BOARD_H - 1) and not any(reddish(shot.rgb(bottom[0] + dx, bottom[1]))
-                                                for dx in (-1, 0, 1)):
+    if seen(LINE2_X, BOARD_H - 1) and not any(reddish(shot.rgb(bottom[0] + dx, bottom[1] + dy))
+                                                for dx in (-1, 0, 1) for dy in (-1, 0)):
         problems.append(f"the status strip's last row missing at {bottom}")
     x, y, bw, bh = SCORE_BOX
     if seen(x, y) and seen(x + bw, y + bh + 4):
@@ -204,15 +246,14 @@ def whole_board(d, shot, win, in_play=False):
     if not found:
         return problems + ["no red line over the status strip"]
     f, _ = found
-    b = FittedBoard(d, win, f)
-    if win.x + BOARD_W * f > shot.w + 1.5 or win.y + BOARD_H * f > shot.h + 1.5 \
-            or win.x < 0 or win.y < 0:
-        problems.append(f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}"
-                        f"+{win.x}+{win.y}) is cut by the screen's edge")
+    board = board_drawn(shot, win, f)
+    b = FittedBoard(d, board, f)
+    if board.x + BOARD_W * f > shot.w + 1.5 or board.y + BOARD_H * f > shot.h + 1.5 \
+            or board.x < 0 or board.y < 0:
+        problems.append(f"the board at {f:.3f} ({board}) is cut by the screen's edge")
         return problems
-    if BOARD_H * f > win.h + 1.5 or BOARD_W * f > win.w + 1.5:
-        problems.append(f"the board at {f:.3f} ({BOARD_W * f:.0f}x{BOARD_H * f:.0f}) is cut by its "
-                        f"{win.w}x{win.h} client")
+    if board.y + BOARD_H * f > win.y + win.h + 1.5 or board.x + BOARD_W * f > win.x + win.w + 1.5:
+        problems.append(f"the board at {f:.3f} ({board}) is cut by its {win.w}x{win.h} client")
         return problems
     # Drawn smaller than the desktop's scale, the board fills its client: a
     # window manager that squeezed it must not leave a strip of background
@@ -283,7 +324,7 @@ def prompt_drawn(d, check, box):
 
 def prompt_over_board(d, box, win, before, after):
     """What is wrong with the prompt's place, or None where its centre lies
-    within the board's client. Where the window list tells no places, the
+    in the middle half of the board as drawn (`win`). Where the window list tells no places, the
     prompt is found on the screen: the area of the board that changed as it
     opened, which must be the prompt's whole size."""
     if d.places_known:
@@ -306,4 +347,7 @@ def prompt_over_board(d, box, win, before, after):
         cx, cy = (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
     if not (win.x <= cx < win.x + win.w and win.y <= cy < win.y + win.h):
         return f"the prompt's centre {cx}, {cy} lies outside the board {win}"
+    # Centred over it, give or take a title bar: within its middle half.
+    if abs(2 * cx - 2 * win.x - win.w) > win.w // 2 or abs(2 * cy - 2 * win.y - win.h) > win.h // 2:
+        return f"the prompt's centre {cx}, {cy} lies off the middle of the board {win}"
     return None

@@ -9,7 +9,7 @@ import subprocess
 import time
 
 from harness.bus import Bus, DBusError, plain
-from harness.desktop import DESKTOP_SCREEN as SCREEN, NotChecked, Unavailable
+from harness.desktop import NotChecked, Unavailable
 from harness.display import DISPLAYS, reserve
 from harness.screen import Shot, Window
 from harness.wayland import WaylandDesktop
@@ -49,8 +49,8 @@ class KwinWayland(WaylandDesktop):
         if self.user():
             os.chown(self.xauthority, self.user().pw_uid, self.user().pw_gid)
         self.spawn("compositor", [binary, "--virtual", "--width",
-                                  str(round(SCREEN[0] / self.scale)), "--height",
-                                  str(round(SCREEN[1] / self.scale)), "--scale", str(self.scale),
+                                  str(round(self.screen[0] / self.scale)), "--height",
+                                  str(round(self.screen[1] / self.scale)), "--scale", str(self.scale),
                                   "--socket",
                                   self.socket_name, "--xwayland", "--xwayland-fd",
                                   str(listener.fileno()), "--xwayland-display",
@@ -252,8 +252,14 @@ class KwinXwayland(XdoInput, KwinWayland):
             self.x = None
         super().down()
 
+    @property
+    def game_pixel(self):
+        return self.scale  # the game draws at the X server's pixels, kwin scales them
+
     def move(self, x, y):
-        self.xdo("mousemove", round(x / self.scale), round(y / self.scale))
+        at = (round(x / self.scale), round(y / self.scale))
+        self.xdo("mousemove", *at)
+        self.pointer_at = (at[0] * self.scale, at[1] * self.scale)  # where it went, on the screen
         time.sleep(0.05)
 
 

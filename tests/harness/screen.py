@@ -37,6 +37,16 @@ class Shot:
         b, g, r = self.data[i : i + 3]
         return r, g, b
 
+    def find_from(self, test, x0, y, x1, step=1):
+        """The first x in [x0, x1) of row y whose colour passes test, or None."""
+        start = (y - self.y) * self.w * 4
+        data = self.data
+        for x in range(x0, x1, step):
+            i = start + (x - self.x) * 4
+            if test((data[i + 2], data[i + 1], data[i])):
+                return x
+        return None
+
     def find(self, colour, x, y, w, h):
         """Every pixel of exactly this colour in the rectangle."""
         r, g, b = colour

@@ -4,7 +4,7 @@ the splash, the board replacing it, the prompt, the popup menu, a serve."""
 import time
 
 from harness.board import (BALL_HOME, BOARD_POS, BOARD_SIZE, BOARD_W, PADDLE_TOP, PERIOD_S,
-                           SPLASH_SIZE, STEP_PX, Board, dark)
+                           SPLASH_EDGE, SPLASH_SIZE, STEP_PX, Board, dark, red_runs)
 from harness.desktop import ok
 
 
@@ -30,6 +30,35 @@ def start_up(s, **launch):
         s.fail("splash-no-title-bar", "a window manager would give the splash a title bar")
     ok("splash-centred", f"{splash} after {seen - launched:.2f} s, no title bar")
     return splash, seen
+
+
+def stroke_width(shot, x0, y0, x1, y1):
+    """The mean width of the dark runs along the rows of an area: a text's
+    stroke, as a glyph's stems cross the rows."""
+    runs = []
+    for y in range(y0, y1):
+        row = [dark(shot.rgb(x, y)) for x in range(x0, x1)]
+        runs += [n for _, n in red_runs(row)]
+    return sum(runs) / len(runs) if runs else 0
+
+
+def title_bold(s, splash):
+    """The splash's "Tamborel", bold, and the line above it, in the same face
+    but not bold: the title's strokes the wider (the face has no bold of
+    its own; the toolkit thickens it)."""
+    # Client pixels of the frame's own pieces at 1x, past the logo: the
+    # company line's band and the title's, where neither reaches the other.
+    ox, oy = splash.x + SPLASH_EDGE + 8, splash.y + SPLASH_EDGE
+
+    def widths(shot):
+        return (stroke_width(shot, ox + 195, oy + 66, ox + 425, oy + 94),
+                stroke_width(shot, ox + 148, oy + 105, ox + 440, oy + 155))
+    shot = s.wait_screen("splash-title-bold", lambda sh: all(widths(sh)), 3, "showing its title")
+    plain, bold = widths(shot)
+    detail = f"strokes {bold:.2f} px in the title, {plain:.2f} px in the line above"
+    if not plain or bold < 1.3 * plain:
+        s.fail("splash-title-bold", detail)
+    ok("splash-title-bold", detail)
 
 
 def click_frame(s, splash):

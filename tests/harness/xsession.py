@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import time
 
-from harness.desktop import DESKTOP_SCREEN, Desktop, Unavailable
+from harness.desktop import Desktop, Unavailable
 from harness.display import Xvfb
 from harness.xclient import ping
 
@@ -44,7 +44,7 @@ class XSession(XdoInput, Desktop):
     poll_s = 0.02
 
     def __init__(self, game, shots, size=SCREEN, dpi=96, depth=24, label=""):
-        super().__init__(game, shots, dpi / 96, label)
+        super().__init__(game, shots, dpi / 96, label, size)
         self.size, self.dpi, self.depth = size, dpi, depth
         self.server = self.x = None
         self.display = None
@@ -104,16 +104,17 @@ class XSession(XdoInput, Desktop):
 
 
 class XDesktop(XSession):
-    """Xvfb with a window manager, on a 1366 x 768 screen at the desktop's scale."""
+    """Xvfb with a window manager, on the desktops' screen at the desktop's scale."""
 
     wm = []
     settle = 0.5  # how long its screen must stay the same to count as up
     poll_s = 0.05
 
-    def __init__(self, game, shots, scale):
-        super().__init__(game, shots, DESKTOP_SCREEN, round(96 * scale))
-        self.scale = scale
-        self.label = f"{self.kind}-{round(scale * 100)}"
+    def __init__(self, game, shots, scale, screen=None):
+        Desktop.__init__(self, game, shots, scale, screen=screen)
+        self.size, self.dpi, self.depth = self.screen, round(96 * scale), 24
+        self.server = self.x = None
+        self.display = None
 
     def up(self):
         if not all(shutil.which(p) for p in ("Xvfb", "xdotool", "wmctrl", self.wm[0])):

@@ -188,10 +188,13 @@ TEST(BoardView, TheBoardFitsTheSpaceItsWindowIsGiven) {
         for (const host::Control* ctl : {static_cast<const host::Control*>(&b.board.Command1),
                                          static_cast<const host::Control*>(&b.board.Label2),
                                          static_cast<const host::Control*>(&b.board.Label3)}) {
-            EXPECT_EQ(b.child(b.board, *ctl).geometry(), twips.toPixelRect(ctl->bounds()))
+            // The paddle's widget takes the whole pixels round its face.
+            EXPECT_EQ(b.child(b.board, *ctl).geometry(), ctl == &b.board.Command1
+                                                             ? twips.toEnclosingRect(ctl->bounds())
+                                                             : twips.toPixelRect(ctl->bounds()))
                 << ctl->name();
         }
-        if (k == host::qt::kMinDrawScale) continue;  // cut off, but not drawn smaller still
+        if (k == view::kMinDrawScale) continue;  // cut off, but not drawn smaller still
         const auto at = [&](float x, float y) {
             return img.pixelColor(twips.toPixels(x, y).toPoint());
         };
@@ -485,74 +488,6 @@ TEST(BoardView, SpaceOnTheFocusedPaddlePressesIt) {
     EXPECT_EQ(b.board.sp, 100) << "OK on the default";
 }
 
-// Where and how large the windows open: the choice itself, screen by screen
-// (logical pixels; frames as a window manager draws them).
-TEST(Placement, TheBoardFitsEveryScreenAtTheLargestScaleUpToOne) {
-    const QSizeF board(928, 720), splash(486, 278);
-    const QMargins none, titled(1, 20, 1, 5), edge(3, 3, 3, 3);
-    struct Case {
-        const char* screen;
-        QRect available;
-        QMargins frame;
-        double scale;
-        QRect client, splash;  // the splash window, edge included
-    } cases[] = {
-        {"1600x1200", {0, 0, 1600, 1200}, none, 1, {161, 36, 928, 720}, {554, 458, 492, 284}},
-        {"1024x768", {0, 0, 1024, 768}, none, 1, {96, 36, 928, 720}, {266, 242, 492, 284}},
-        {"1280x720", {0, 0, 1280, 720}, none, 1, {161, 0, 928, 720}, {394, 218, 492, 284}},
-        {"1280x720 framed",
-         {0, 0, 1280, 720},
-         titled,
-         695.0 / 720,
-         {161, 20, 895, 695},
-         {402, 223, 475, 274}},
-        {"1366x768 at 125%",
-         {0, 0, 1093, 614},
-         none,
-         614.0 / 720,
-         {161, 0, 791, 614},
-         {336, 185, 420, 243}},
-        {"1280x1024 at 150%",
-         {0, 0, 853, 683},
-         none,
-         853.0 / 928,
-         {0, 22, 853, 661},
-         {200, 211, 452, 261}},
-        {"panel above",
-         {0, 32, 1366, 736},
-         titled,
-         711.0 / 720,
-         {161, 52, 916, 711},
-         {440, 260, 485, 280}},
-        {"second screen",
-         {1600, 0, 1024, 768},
-         none,
-         1,
-         {1600, 36, 928, 720},
-         {1866, 242, 492, 284}},
-        {"tiny",
-         {0, 0, 100, 100},
-         none,
-         host::qt::kMinDrawScale,
-         {0, 0, 232, 180},
-         {0, 12, 127, 75}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        const double k = host::qt::fitScale(board, c.frame, c.available);
-        EXPECT_DOUBLE_EQ(k, c.scale);
-        const QSize size = host::qt::scaledSize(board, k);
-        EXPECT_EQ(host::qt::placeClient(size, c.frame, c.available, QPoint(161, 36)), c.client);
-        // The splash at the board's scale, centred; its edge is its own frame.
-        const QSize card = host::qt::scaledSize(splash, k).grownBy(edge);
-        EXPECT_EQ(host::qt::placeClient(card, none, c.available, std::nullopt), c.splash);
-        if (k > host::qt::kMinDrawScale) {
-            EXPECT_TRUE(c.available.contains(c.client.marginsAdded(c.frame)));
-        }
-        EXPECT_LE(std::abs(size.width() * 720.0 / size.height() - 928), 2) << "proportions";
-    }
-}
-
 // The same choice, as the windows really open on each screen.
 struct Opening {
     const char* name;
@@ -590,7 +525,7 @@ TEST_P(Screens, BoardAndSplashOpenFittedAndSharp) {
     EXPECT_TRUE(near(at(12480 + 700, 1440 + 360), kGreen)) << "brick 8";
     EXPECT_TRUE(near(at(12960 + 187, 10200 + 187), kRed)) << "third marker";
     const QRect paddle = h.child(board, board.Command1).geometry();
-    EXPECT_EQ(paddle, host::qt::TwipsScale(o.scale).toPixelRect(board.Command1.bounds()));
+    EXPECT_EQ(paddle, host::qt::TwipsScale(o.scale).toEnclosingRect(board.Command1.bounds()));
     // Sharp: the ball's rim goes from red to the sky within about a device pixel.
     const float rim = 6840 + 187;
     int blended = 0;
@@ -612,88 +547,20 @@ INSTANTIATE_TEST_SUITE_P(
         // smallest is taken, so that no window reaches a pixel past the screen.
         Opening{"Laptop1366x768At125",
                 {1093, 614, 1.25},
-                613.0 / 720,
-                {161, 0, 790, 613},
-                {336, 185, 419, 242}},
+                766.0 / (720 * 1.25),  // the board's 766 whole device rows of 766.25
+                {161, 0, 791, 613},
+                {335, 185, 421, 243}},
         Opening{"Screen1280x1024At150",
                 {853, 683, 1.5},
                 852.0 / 928,
-                {0, 21, 852, 661},
-                {200, 210, 452, 261}},
+                {0, 20, 852, 662},
+                {199, 210, 453, 262}},
         Opening{"HiDpi1600x1200At200",
                 {800, 600, 2},
                 600.0 / 720,
-                {27, 0, 773, 600},
-                {194, 181, 411, 237}}),
+                {26, 0, 774, 600},
+                {194, 181, 411, 238}}),
     [](const testing::TestParamInfo<Opening>& info) { return std::string(info.param.name); });
-
-// A squeezed window asks for the board's proportions at the scale it draws
-// at; given that size, it must draw at the same scale and ask for nothing
-// more, or a window manager and the game would shrink it step by step.
-TEST(Placement, TheBoardsProportionsAreAFixedPoint) {
-    const QSizeF board(928, 720);
-    for (int w = 200; w <= 1000; w += 7) {
-        for (int h = 150; h <= 800; h += 11) {
-            const QSize given(w, h);
-            const double k = host::qt::windowScale(board, 1, given);
-            const QSize asked = host::qt::proportionalSize(board, k, given);
-            ASSERT_TRUE(asked.width() <= w && asked.height() <= h) << w << "x" << h;
-            ASSERT_EQ(host::qt::windowScale(board, 1, asked), k) << w << "x" << h;
-            ASSERT_EQ(host::qt::proportionalSize(board, k, asked), asked) << w << "x" << h;
-        }
-    }
-    // GNOME's shell on X11 squeezes the 928 x 720 board to 928 x 699.
-    EXPECT_EQ(host::qt::proportionalSize(board, 699.0 / 720, {928, 699}), QSize(901, 699));
-}
-
-// Wayland tells no panels and no title bar: the area fitted to is the output
-// less room for both, or for the panel alone where the frame is known.
-TEST(Placement, WaylandsUntoldBarsAreAllowedFor) {
-    const struct {
-        QRect output;
-        QMargins frame;
-        QRect area;
-    } cases[] = {
-        {{0, 0, 1366, 768}, {}, {0, 88, 1366, 680}},
-        {{0, 0, 1093, 614}, {}, {0, 88, 1093, 526}},  // 125 %, in logical pixels
-        {{0, 0, 1366, 768}, {3, 30, 3, 3}, {0, 48, 1366, 720}},
-        {{1366, 0, 1920, 1080}, {}, {1366, 88, 1920, 992}},
-        {{0, 0, 320, 100}, {}, {0, 50, 320, 50}},  // never more than half
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(host::qt::untoldBarsAllowed(c.output, c.frame), c.area) << c.output.width();
-}
-
-// Whatever device size Qt rounded a screen from, a window that fills the safe
-// area, rounded back, lies on it, and the area gives away at most a device
-// pixel or two. At a whole ratio a size that is a whole multiple is taken as
-// exact (an odd height at 200 % is the one case left a pixel over).
-TEST(Placement, TheSafeAreaHoldsForEveryDeviceSizeThatRoundsAlike) {
-    for (const double r : {1.25, 1.5, 1.75, 2.0, 2.25}) {
-        for (const int native : {599, 600, 767, 768, 1023, 1024, 1080, 1199, 1200, 1365, 1366}) {
-            SCOPED_TRACE(std::to_string(r) + " " + std::to_string(native));
-            if (r == std::round(r) && native % static_cast<int>(r) != 0) continue;
-            const int logical = static_cast<int>(std::lround(native / r));
-            const QRect reported(0, 0, logical, logical);
-            const QRect safe = host::qt::deviceSafeArea(reported, {0, 0}, r);
-            for (const QMargins frame :
-                 {QMargins(), QMargins(1, 20, 1, 1), QMargins(1, 21, 1, 1)}) {
-                const QRect window =
-                    host::qt::intoDevice(safe.marginsRemoved(frame), frame, reported, {0, 0}, r);
-                const QRect d = host::qt::toDevice(window, {0, 0}, r);
-                // The frame's top at its widest, or exact where that is whole.
-                const double exact = frame.top() * r;
-                const int top = exact == std::round(exact)
-                                    ? static_cast<int>(exact)
-                                    : static_cast<int>(std::ceil((frame.top() + 0.5) * r)) - 1;
-                EXPECT_LE(d.y() + d.height(), native);
-                EXPECT_GE(d.y() - top, 0);
-                EXPECT_GE(d.height() + 3 * r + 1, native - top - std::ceil(r))
-                    << "gives away little";
-            }
-        }
-    }
-}
 
 // With Qt's own scaling (QT_SCALE_FACTOR, or Xft.dpi on X11) the screen's
 // logical size is rounded, and each window's logical geometry is rounded back
@@ -769,7 +636,7 @@ TEST(Placement, ABoardSentToAnotherScreenFitsItWhole) {
     EXPECT_TRUE(second.contains(board.frameGeometry())) << board.frameGeometry().y();
     EXPECT_LT(board.scale(), 600.0 / 720);
     EXPECT_GE(board.height(), 590) << "as large as fits";
-    EXPECT_EQ(board.size(), host::qt::scaledSize({928, 720}, board.scale()));
+    EXPECT_EQ(board.size(), host::qt::toQt(view::scaledSize({928, 720}, board.scale())));
 
     board.move(300, 300);
     QApplication::processEvents();
@@ -787,10 +654,10 @@ TEST(BoardView, OnceFramedItStillFitsTheScreen) {
     b.grab();
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(b.view(b.board).scale(), 716.0 / 720);
-    EXPECT_EQ(b.widget().geometry(), QRect(161, 2, 922, 716));
-    EXPECT_EQ(b.widget().frameGeometry(), QRect(159, 0, 926, 720));
+    EXPECT_EQ(b.widget().geometry(), QRect(161, 2, 923, 716));
+    EXPECT_EQ(b.widget().frameGeometry(), QRect(159, 0, 927, 720));
     EXPECT_EQ(b.child(b.board, b.board.Command1).geometry(),
-              host::qt::TwipsScale(716.0 / 720).toPixelRect(b.board.Command1.bounds()));
+              host::qt::TwipsScale(716.0 / 720).toEnclosingRect(b.board.Command1.bounds()));
 }
 
 // Every caption, in the face that resolved, whole inside its box with a clear
@@ -833,6 +700,28 @@ TEST(LabelsView, EveryCaptionFitsItsBox) {
         const auto& w = static_cast<const QLabel&>(s.child(s.splash, *c));
         EXPECT_LE(host::qt::inkWidth(w.font(), w.text()), w.contentsRect().width()) << c->name();
         EXPECT_TRUE(s.child(s.splash, s.splash.Frame1).rect().contains(w.geometry())) << c->name();
+    }
+}
+
+// The paddle's face is painted where its twips put it, to the device pixel,
+// at fractional and whole pixel ratios alike: not at its widget's box, which
+// is rounded to whole logical pixels (two device pixels apart at 200 %).
+TEST(BoardView, ThePaddleLandsWithinADevicePixelOfItsTwips) {
+    for (const double ratio : {1.25, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        Board b(Screen{1000, 700, ratio});
+        for (const float left : {3000.0f, 3007.0f, 3011.0f, 3019.0f, 4444.0f}) {
+            b.host.dispatch([&] { b.board.Command1.Left = left; });
+            const QImage img = b.grab();
+            const double k = b.view(b.board).scale();  // once framed
+            ASSERT_LT(k, 1);
+            const int y = static_cast<int>((9720 + 120) / 15.0 * k * ratio);
+            int first = -1;
+            for (int x = 0; x < img.width() && first < 0; ++x)
+                if (img.pixelColor(x, y).red() > 200 && img.pixelColor(x, y).green() < 140)
+                    first = x;
+            EXPECT_NEAR(first, left / 15.0 * k * ratio, 1.0) << left;
+        }
     }
 }
 

@@ -21,6 +21,7 @@ import time
 from harness.board import (BOARD_H, BOARD_W, PADDLE_HOME, SPLASH_CLIENT, SPLASH_EDGE, STEER_PX,
                            FittedBoard)
 from harness.desktop import ok
+from harness.judge import board_scale
 from harness.steps import board_shown, hold_away, open_menu, prompt, serve, start_up
 from harness.walk import Walk
 from harness.xsession import I3, XSession
@@ -45,11 +46,13 @@ def fitted_run(s, want_f, want_pos):
             splash.y + round(SPLASH_EDGE * ratio + 3270 / 15 * want_f))
     win = s.window("fit-board", lambda w: w.title == "Tamborel" and w.w > 700
                    and not w.override, 5, "showing the board")
-    f = win.w / BOARD_W
+    # The scale as drawn, off the red line over the status strip: the window
+    # may hold a device column or row more, so that the board's last is whole.
+    f = s.wait_for("fit-board", lambda: board_scale(s.grab(), win), 5, "drawn")[0]
     problems = []
     if not (0 <= win.x and 0 <= win.y and win.x + win.w <= w_ and win.y + win.h <= h_):
         problems.append("not wholly on the screen")
-    if abs(win.h - BOARD_H * f) > 1.5:
+    if abs(win.h - BOARD_H * f) > 1.5 or abs(win.w - BOARD_W * f) > 2:
         problems.append(f"out of proportion: {win.w / win.h:.4f}, not {928 / 720:.4f}")
     if abs(f - want_f) > 0.005 or abs(win.x - want_pos[0]) > 1 or abs(win.y - want_pos[1]) > 1:
         problems.append(f"want {want_f:.4f} of the board at +{want_pos[0]}+{want_pos[1]}")
@@ -158,7 +161,7 @@ def work_area_run(s):
     serve(s, b, "area-serve", "e")
     # As the board opens on each: moved left at its own scale, scaled to the
     # height and moved left, and back at the layout's place.
-    for area, want in (((1024, 768), (96, 36, 928, 720)), ((800, 500), (156, 0, 644, 500)),
+    for area, want in (((1024, 768), (96, 36, 928, 720)), ((800, 500), (155, 0, 645, 500)),
                        ((s.x.width, s.x.height), (161, 36, 928, 720))):
         check = f"area-{area[0]}x{area[1]}"
         s.x.set_work_area(*area)
@@ -190,10 +193,16 @@ def tile_run(s):
     s.wait_for("tile-board", board, 20, "showing the board", fresh=True)
     time.sleep(0.5)  # tiled, framed and drawn
     win = board()
-    f = min(win.w / BOARD_W, win.h / BOARD_H)
-    if f > 766 / 720 - 0.01:
+    fits = min(win.w / BOARD_W, win.h / BOARD_H)
+    if fits > 766 / 720 - 0.01:
         s.grab()
         s.fail("tile-board", f"tile {win} is not smaller than the board at its screen's scale")
+    # The scale as drawn, off the red line over the status strip: the tile's
+    # size in device pixels is its logical one, rounded, times 1.25.
+    found = s.wait_for("tile-board", lambda: board_scale(s.grab(), win), 5, "drawn")
+    f = found[0]
+    if abs(f - fits) > 0.01:
+        s.fail("tile-board", f"the board at {f:.4f} in its tile {win}, which fits it at {fits:.4f}")
     b = FittedBoard(s, win, f)
     s.wait_screen("tile-board", lambda sh: not b.look_problems(sh)
                   and not b.strip_problems(sh, [True] * 3), 5, "drawn whole in its tile")

@@ -20,7 +20,7 @@ import time
 from harness.board import BOARD_SIZE, HANDOVER_S, PADDLE_HOME
 from harness.desktop import ok
 from harness.steps import (board_shown, click_frame, dialogs, follow_serve, hold_away,
-                           open_menu, prompt, start_up)
+                           open_menu, prompt, start_up, title_bold)
 from harness.walk import Walk
 from harness.xsession import XSession
 
@@ -34,6 +34,7 @@ def lose_ball(s, b, ball, markers_left):
 def first_run(s):
     """Countdown hand-over, the look, a serve, Reset, a whole game, Exit."""
     splash, seen = start_up(s)
+    title_bold(s, splash)
     b, shown = board_shown(s, splash, "board-after-countdown", 20)
     if not HANDOVER_S - 0.5 <= shown - seen <= HANDOVER_S + 1.5:
         s.fail("board-after-countdown", f"board came {shown - seen:.2f} s after the splash")

@@ -32,10 +32,10 @@ public:
         pal.setColor(QPalette::Window, toQColor(label.BackColor, pal));
         setPalette(pal);
         setAutoFillBackground(!label.Transparent);
-        if (label.Border) {
-            setFrameStyle(QFrame::Box | QFrame::Plain);
-            setLineWidth(view::kLabelBorderPx);
-        }
+        // The border is painted here (paintEvent) on whole device pixels, not as
+        // QFrame's box, which loses a side at a fractional offset.
+        const int border = label.Border ? view::kLabelBorderPx : 0;
+        setContentsMargins(border, border, border, border);
         setText(displayText(label.Caption.get()));
     }
 
@@ -49,6 +49,14 @@ public:
 
     // A new caption may need another size or stretch.
     void captionChanged() override { layOut(); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QLabel::paintEvent(e);
+        if (!m_label.Border) return;
+        QPainter p(this);
+        paintDeviceBorder(p, rect(), palette().color(QPalette::WindowText));
+    }
 
 private:
     void layOut() {
@@ -98,7 +106,14 @@ public:
             m_scale = scale.scale();
             setFont(resolveFont(m_button.Font, m_scale));
         }
-        setGeometry(box);
+        // The widget takes the whole pixels round the face's own place, which
+        // its twips put between pixels at most scales; the face is painted
+        // there, not at the rounded box.
+        const RectF bounds = m_button.bounds();
+        const QPoint origin = box.topLeft() - scale.toPixelRect(bounds).topLeft();
+        const QRect outer = scale.toEnclosingRect(bounds).translated(origin);
+        m_faceArea = scale.toPixels(bounds).translated(origin - outer.topLeft());
+        setGeometry(outer);
     }
 
     void captionChanged() override { setText(fromUtf8(m_button.Caption.get())); }
@@ -107,24 +122,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const QRect r = rect();
-        p.fillRect(r, m_face);
         const bool down = isDown();
-        const QColor light = down ? m_face.darker(160) : m_face.lighter(150);
-        const QColor dark = down ? m_face.lighter(150) : m_face.darker(160);
-        p.setPen(light);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(dark);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
+        paintButtonFace(p, m_faceArea, m_face, down);
         p.setPen(palette().color(QPalette::ButtonText));
         p.setFont(font());
-        p.drawText(r.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, text());
+        p.drawText(m_faceArea.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, text());
         if (hasFocus()) {
             QStyleOptionFocusRect option;
             option.initFrom(this);
-            option.rect = r.adjusted(2, 2, -2, -2);
+            option.rect = m_faceArea.toRect().adjusted(2, 2, -2, -2);
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
         }
     }
@@ -132,6 +138,7 @@ protected:
 private:
     const CommandButton& m_button;
     QColor m_face;
+    QRectF m_faceArea;   // in the widget, where the twips put the face
     double m_scale = 0;  // none yet: the first place sets the font
 };
 

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 
+#include "formwidget.h"
 #include "modality.h"
 #include "nativewindow.h"
+#include "placement.h"
 #include "text.h"
 
 namespace host::qt {
@@ -38,24 +40,27 @@ void fitTitle(QDialog& dialog) {
         dialog.layout()->addItem(spacer);
 }
 
-// Centres a dialog's frame over its parent's and keeps it inside the screen,
-// once the dialog has taken its size on showing: Qt's own placement allows
-// for a frame that is not there without a window manager. A frame not yet
-// known is taken to be like the parent's.
+// Centres a dialog's frame over the board as it is drawn and keeps it inside
+// the screen, once the dialog has taken its size on showing: Qt's own
+// placement centres it over the whole window (a tile or a maximised window
+// can be far wider than the board), and allows for a frame that is not there
+// without a window manager. A frame not yet known is taken to be like the
+// parent's. A Wayland compositor places the dialog itself.
 void centreOverParent(QDialog& dialog) {
     QTimer::singleShot(0, &dialog, [&dialog] {
         const QWidget* parent = dialog.parentWidget();
         if (!parent) return;
+        const QWidget* window = parent->window();
         const QMargins frame =
-            parent->windowHandle() ? parent->windowHandle()->frameMargins() : QMargins();
-        const QRect available = parent->screen()->availableGeometry();
-        QRect r(QPoint(), dialog.size().grownBy(frame));
-        r.moveCenter(parent->frameGeometry().center());
-        r.moveLeft(
-            std::max(available.left(), std::min(r.left(), available.right() - r.width() + 1)));
-        r.moveTop(
-            std::max(available.top(), std::min(r.top(), available.bottom() - r.height() + 1)));
-        dialog.move(r.topLeft());
+            window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+        QRect over = window->frameGeometry();
+        if (const auto* form = qobject_cast<const FormWidget*>(window))
+            over = form->boardArea().translated(form->mapToGlobal(QPoint()));
+        const view::PxPoint at =
+            view::centreOver(toView(dialog.size()), toView(frame), toView(over),
+                             toView(window->screen()->availableGeometry()));
+        // move() places the frame's top-left, the client's less the frame.
+        dialog.move(toQt(at) - QPoint(frame.left(), frame.top()));
     });
 }
 

@@ -63,6 +63,24 @@ private:
 };
 }  // namespace
 
+void preferOpenTypeCopies() {
+    // Qt emboldens a face only from a file with an OpenType weight, and takes
+    // fonts-urw-base35's Type 1 copy of Z003 first: "Tamborel" kept the plain
+    // stroke. Its OpenType copy, taken as the program's own before Qt reads
+    // the installed faces, is found first and emboldened, as the page draws it.
+    const int id = QFontDatabase::addApplicationFont(
+        QStringLiteral("/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf"));
+    if (id < 0) return;
+    // A copy of what fontconfig has, never a face of the program's own: where
+    // it has none (no fonts at all), the program brings none either.
+    const QString family = QStringLiteral("Z003");
+    const QStringList all = QFontDatabase::families();
+    const auto copies = std::count_if(all.begin(), all.end(), [&](const QString& f) {
+        return f == family || f.startsWith(family + QLatin1String(" ["));
+    });
+    if (copies < 2) QFontDatabase::removeApplicationFont(id);
+}
+
 QFont resolveFont(const Font& font, double scale) {
     return toQFont(view::fontAt(font, scale));
 }

@@ -8,6 +8,10 @@
 
 namespace host::qt {
 
+// Takes the OpenType copies of faces that Qt can thicken only from those; the
+// program calls it once, as the application starts, before any widget.
+void preferOpenTypeCopies();
+
 // The nearest installed face to a named one, of the same size, weight and
 // slant: the name itself if installed, else the first of its fallbacks in the
 // view layer's face table. At `scale`, its size is that of a form drawn at

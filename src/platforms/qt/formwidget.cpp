@@ -25,7 +25,8 @@ FormWidget::FormWidget(Form& form, Host& host, const Layout& layout)
       m_surface(*this, form, m_client),
       m_calls(*this, host, form),
       m_router(form, m_calls, m_boxes),
-      m_fit(*this, form, m_client, [this](double scale) { rescaleTo(scale); }) {
+      m_fit(*this, form, m_client,
+            [this](double scale, QPoint offset) { rescaleTo(scale, offset); }) {
     Qt::WindowFlags flags = Qt::Window;
     // A frameless dialog rather than a splash: kwin hides a splash on any
     // click before the frame can take it; tiling window managers float both.
@@ -44,9 +45,10 @@ FormWidget::FormWidget(Form& form, Host& host, const Layout& layout)
     form.setView(this);
 }
 
-void FormWidget::rescaleTo(double scale) {
-    if (scale == m_twips.scale()) return;
+void FormWidget::rescaleTo(double scale, QPoint offset) {
+    if (scale == m_twips.scale() && offset == m_client.offset()) return;
     m_twips = TwipsScale(scale);
+    m_client.setOffset(offset);
     for (const auto& [c, w] : m_children) placeChild(*c, *w);
     m_surface.rescaled();
     update();
@@ -138,6 +140,7 @@ void FormWidget::showForm() {
     raise();
     activateWindow();
     m_fit.shown();
+    m_pointer.watch(windowHandle());
     if (!m_shownOnce) {
         m_shownOnce = true;
         // The first control in tab order takes the keyboard focus.
@@ -191,21 +194,21 @@ void FormWidget::route(const QMouseEvent& event, QPointF inWindow) {
 }
 
 void FormWidget::mousePressEvent(QMouseEvent* event) {
-    route(*event, event->position());
+    route(*event, m_pointer.position(*event, *this));
 }
 
 void FormWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    route(*event, event->position());
+    route(*event, m_pointer.position(*event, *this));
 }
 
 // Outside the client while a button is held, Qt keeps reporting positions
 // relative to the form; they pass on as they are.
 void FormWidget::mouseMoveEvent(QMouseEvent* event) {
-    route(*event, event->position());
+    route(*event, m_pointer.position(*event, *this));
 }
 
 void FormWidget::mouseReleaseEvent(QMouseEvent* event) {
-    route(*event, event->position());
+    route(*event, m_pointer.position(*event, *this));
 }
 
 bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -215,7 +218,8 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease: {
             const auto* e = static_cast<QMouseEvent*>(event);
-            route(*e, static_cast<QWidget*>(watched)->mapTo(this, e->position()));
+            const auto* child = static_cast<QWidget*>(watched);
+            route(*e, child->mapTo(this, m_pointer.position(*e, *child)));
             return true;
         }
         case QEvent::KeyPress:

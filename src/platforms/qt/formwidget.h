@@ -9,6 +9,7 @@
 
 #include "accessibility.h"
 #include "clientframe.h"
+#include "exactpointer.h"
 #include "formsurface.h"
 #include "host/form.h"
 #include "twips.h"
@@ -50,11 +51,14 @@ public:
     // window (inside the edge that a title card draws round itself).
     double scale() const { return m_twips.scale(); }
     QRect clientRect() const {
-        return QRect(m_client.origin(), size().shrunkBy(m_client.margins()));
+        return QRect(QPoint(m_client.edgePx(), m_client.edgePx()),
+                     size().shrunkBy(m_client.margins()));
     }
     // Where the menu the keyboard asked for opens, in global pixels, while
     // the form's handler of it runs; none for a right click's.
     std::optional<QPoint> keyboardMenuAt() const { return m_keyboardMenuAt; }
+    // The client as drawn, in the window's pixels; the dialogs open over it.
+    QRect boardArea() const { return m_fit.boardArea(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -71,10 +75,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Called by m_fit with the scale that fits, whenever it places the window
-    // or the window's size changes: a new scale lays the children out again
-    // and repaints.
-    void rescaleTo(double scale);
+    // Called by m_fit with the scale that fits and the client's offset,
+    // whenever it places the window or the window's size changes: a change
+    // lays the children out again and repaints.
+    void rescaleTo(double scale, QPoint offset);
     void createChildren();
     void placeChild(const Control& control, ControlWidget& widget);
     ControlWidget* childFor(const Control& control) const;
@@ -106,14 +110,15 @@ private:
 
     Form& m_form;
     Host& m_host;
-    const ClientFrame m_client;  // the edge round the client, and what sets the scale
-    TwipsScale m_twips;          // the scale the form is drawn at
+    ClientFrame m_client;  // the edge round the client, its offset, and what sets the scale
+    TwipsScale m_twips;    // the scale the form is drawn at
     FormSurface m_surface;
     std::vector<std::pair<Control*, ControlWidget*>> m_children;
     Boxes m_boxes{*this};
     Calls m_calls;
     view::PointerRouter m_router;
     WindowFit m_fit;
+    ExactPointer m_pointer;    // the pointer unrounded, from the first show on
     bool m_shownOnce = false;  // the first show gives the keyboard focus
     std::optional<AccessibleNames> m_names;
     std::optional<QPoint> m_keyboardMenuAt;

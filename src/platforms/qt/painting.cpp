@@ -78,6 +78,61 @@ void paintLine(QPainter& p, QPointF a, QPointF b, const Line& line, const QPalet
     p.drawLine(a, b);
 }
 
+namespace {
+
+// Paints in device pixels for as long as it lives: `area` (logical pixels of
+// the painter's widget) as the device pixels it rounds to, as Qt rounds the
+// widget's own area, and one logical pixel's width in whole device pixels.
+class OnDevice {
+public:
+    OnDevice(QPainter& p, const QRectF& area) : m_p(p) {
+        const QTransform toDevice = p.deviceTransform();
+        const QRectF d = toDevice.mapRect(area);
+        const auto round = [](qreal v) { return static_cast<int>(std::lround(v)); };
+        rect = QRect(QPoint(round(d.left()), round(d.top())),
+                     QPoint(round(d.right()) - 1, round(d.bottom()) - 1));
+        pixel = std::max(1, round(p.device()->devicePixelRatioF()));
+        p.save();
+        // Undo what the painter adds beyond its own transform.
+        p.setWorldTransform((p.worldTransform().inverted() * toDevice).inverted());
+        p.setRenderHint(QPainter::Antialiasing, false);
+    }
+    ~OnDevice() { m_p.restore(); }
+    OnDevice(const OnDevice&) = delete;
+    OnDevice& operator=(const OnDevice&) = delete;
+
+    // The four sides of `rect`, `pixel` wide, in two colours.
+    void sides(const QColor& topLeft, const QColor& bottomRight) {
+        m_p.fillRect(QRect(rect.left(), rect.top(), rect.width(), pixel), topLeft);
+        m_p.fillRect(QRect(rect.left(), rect.top(), pixel, rect.height()), topLeft);
+        m_p.fillRect(QRect(rect.left(), rect.bottom() + 1 - pixel, rect.width(), pixel),
+                     bottomRight);
+        m_p.fillRect(QRect(rect.right() + 1 - pixel, rect.top(), pixel, rect.height()),
+                     bottomRight);
+    }
+
+    QRect rect;
+    int pixel = 1;
+
+private:
+    QPainter& m_p;
+};
+
+}  // namespace
+
+void paintDeviceBorder(QPainter& p, const QRect& rect, const QColor& color) {
+    OnDevice device(p, rect);
+    if (device.rect.width() < 2 * device.pixel || device.rect.height() < 2 * device.pixel) return;
+    device.sides(color, color);
+}
+
+void paintButtonFace(QPainter& p, const QRectF& face, const QColor& color, bool down) {
+    OnDevice device(p, face);
+    p.fillRect(device.rect, color);
+    const QColor light = color.lighter(150), dark = color.darker(160);
+    device.sides(down ? dark : light, down ? light : dark);
+}
+
 void paintRaisedEdge(QPainter& p, const QRect& rect, int width, const QPalette& pal) {
     // Light above and to the left, shadow below and to the right.
     const QColor topLeft[] = {pal.color(QPalette::Midlight), pal.color(QPalette::Light),

@@ -23,5 +23,15 @@ void paintShape(QPainter& p, const QRectF& box, const Shape& shape, const QPalet
 void paintLine(QPainter& p, QPointF a, QPointF b, const Line& line, const QPalette& palette);
 // A raised edge `width` pixels wide just inside `rect`.
 void paintRaisedEdge(QPainter& p, const QRect& rect, int width, const QPalette& palette);
+// A one-pixel border just inside `rect` (logical pixels of the painter's
+// widget), on the device pixels the rectangle rounds to. A child
+// widget at a fractional scale starts between two device pixels, where Qt's
+// own frame loses its right or bottom side; the label widget calls it.
+void paintDeviceBorder(QPainter& p, const QRect& rect, const QColor& color);
+// A push button's face of `color` in `face` (logical pixels of its widget,
+// not rounded), lit from the top left or, `down`, from the bottom right, on
+// the device pixels the face rounds to: the paddle stands within a device
+// pixel of where its twips put it, at every scale. Its widget calls it.
+void paintButtonFace(QPainter& p, const QRectF& face, const QColor& color, bool down);
 
 }  // namespace host::qt

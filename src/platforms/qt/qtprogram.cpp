@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "firstframe.h"
+#include "fonts.h"
 #include "pictures.h"
 #include "text.h"
 
@@ -30,6 +31,7 @@ void finishStartUp(const QString& iconName) {
 
 QtProgram::QtProgram(int& argc, char** argv, const Identity& identity, const Layout& layout)
     : m_app(argc, argv), m_platform(identity, layout), m_host(m_platform, m_clock) {
+    preferOpenTypeCopies();
     m_platform.serve(m_host);
     // The splash stays hidden for the program's whole life; only End quits.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -24,6 +24,8 @@ public:
     // Rounded to whole pixels, as child widgets are placed.
     QRect toPixelRect(const RectF& twips) const;
     float toTwips(double pixels) const { return view::toTwips(pixels, m_scale); }
+    // The whole pixels round it, as the paddle's widget takes them.
+    QRect toEnclosingRect(const RectF& twips) const;
 
 private:
     double m_scale;

@@ -11,13 +11,28 @@
 
 #include "nativewindow.h"
 #include "placement.h"
+#include "startup/env.h"
 #include "twips.h"
 
 namespace host::qt {
 
+namespace {
+// A tiling Wayland compositor gives the board a tile of its own choosing, and
+// tells no client it tiles: sway names itself in its children's environment.
+bool tilingCompositor() {
+    return !env("SWAYSOCK").isEmpty() || env("XDG_CURRENT_DESKTOP")
+                                             .split(QLatin1Char(':'))
+                                             .contains(QLatin1String("sway"), Qt::CaseInsensitive);
+}
+}  // namespace
+
 WindowFit::WindowFit(QWidget& window, const Form& form, const ClientFrame& client,
-                     std::function<void(double)> rescale)
-    : m_window(window), m_form(form), m_client(client), m_rescale(std::move(rescale)) {}
+                     std::function<void(double, QPoint)> rescale)
+    : m_window(window),
+      m_form(form),
+      m_client(client),
+      m_rescale(std::move(rescale)),
+      m_wayland(QGuiApplication::platformName() == QLatin1String("wayland")) {}
 
 void WindowFit::open() {
     place(QMargins(), Placing::Opening);
@@ -43,25 +58,29 @@ void WindowFit::place(QMargins frame, Placing why) {
     const double ratio = screen->devicePixelRatio();
     QRect reported = screen->availableGeometry();
     // A Wayland compositor keeps its panels and title bars to itself.
-    m_guessed = QGuiApplication::platformName() == QLatin1String("wayland") &&
-                reported == screen->geometry();
-    if (m_guessed) reported = untoldBarsAllowed(reported, frame);
-    const QRect available = deviceSafeArea(reported, origin, ratio);
+    m_guessed = m_wayland && reported == screen->geometry();
+    if (m_guessed) reported = toQt(view::untoldBarsAllowed(toView(reported), toView(frame)));
+    const QRect available = toQt(view::deviceSafeArea(toView(reported), toView(origin), ratio));
 
     const QSizeF own = ownSize();
     const QMargins edge = m_client.margins();
     const QSizeF other = m_client.fitSize();
     const double scale =
-        !other.isEmpty() ? fitScale(other, {}, available) : fitScale(own, frame + edge, available);
-    const QSize window = scaledSize(own, scale).grownBy(edge);
+        !other.isEmpty()
+            ? view::titleCardScale(toView(other), toView(own), toView(edge), toView(available),
+                                   !(m_wayland && tilingCompositor()), ratio)
+            : view::fitScale(toView(own), toView(frame + edge), toView(available), ratio);
+    const QSize window = toQt(view::scaledSize(toView(own), scale, ratio)).grownBy(edge);
     // The layout's place where it is on this screen; else where the window is.
-    std::optional<QPoint> anchor;
+    std::optional<view::PxPoint> anchor;
     if (manual) {
-        anchor = !settled || screen->geometry().contains(at) ? at - m_client.origin()
-                                                             : m_window.geometry().topLeft();
+        anchor = toView(!settled || screen->geometry().contains(at)
+                            ? at - QPoint(edge.left(), edge.top())
+                            : m_window.geometry().topLeft());
     }
-    const QRect geometry =
-        intoDevice(placeClient(window, frame, available, anchor), frame, reported, origin, ratio);
+    const QRect geometry = toQt(view::intoDevice(
+        view::placeClient(toView(window), toView(frame), toView(available), anchor), toView(frame),
+        toView(reported), toView(origin), ratio));
 
     // So that no other program can make it allocate gigabytes.
     if (m_form.BorderStyle != BorderStyle::FixedDialog)
@@ -75,9 +94,12 @@ void WindowFit::place(QMargins frame, Placing why) {
     // On the screen whole, with a frame that fits round it or a size that
     // another gave it (a tiling window manager's tile, which no request of
     // ours would change, or the player's): it keeps that size, and the scale
-    // follows it.
-    const bool keepsSize =
-        settled && onScreen && (why == Placing::Framed || m_window.size() != m_placedSize);
+    // follows it. So does a size a Wayland compositor configured, wherever
+    // the window went: a request of ours would only shrink the surface
+    // inside the compositor's tile.
+    const bool given = m_window.size() != m_placedSize;
+    const bool keepsSize = settled && ((onScreen && (why == Placing::Framed || given)) ||
+                                       (m_wayland && given && m_window.isVisible()));
     if (!keepsSize) {
         // Before the request: a visible window hears of its new size inside it.
         m_placedSize = geometry.size();
@@ -101,14 +123,23 @@ void WindowFit::fitToWindow() {
     // it told: the board fills it up to the desktop's own scale.
     const bool told = m_guessed && !fitsOther && given != m_placedSize;
     const double cap = told ? 1.0 : m_fitScale;
-    const double scale = windowScale(ownSize(), cap, client);
-    m_rescale(scale);
+    const double ratio = m_window.devicePixelRatioF();
+    const double scale = view::windowScale(toView(ownSize()), cap, toView(client), ratio);
+    // On Wayland the compositor places the dialogs, centred on the window or
+    // its tile, and nothing a client asks moves them: a board given more room
+    // than it takes is drawn in the middle of it, under them. Elsewhere it is
+    // drawn from the top left, and the dialogs are centred over it.
+    const QRect drawn = toQt(
+        view::drawnArea(toView(ownSize()), scale, toView(client), m_wayland && !fitsOther, ratio));
+    m_board = drawn.translated(m_client.margins().left(), m_client.margins().top());
+    m_rescale(scale, drawn.topLeft());
     // Given less than the board at the scale chosen, the window takes the
     // board's proportions at the scale it is drawn at, once for each size
     // given: a tile that gives the same size again keeps it. Not a size a
     // Wayland compositor configured, which the client is to take as it is
     // (sway shows a smaller one in the middle of its tile).
-    const QSize board = proportionalSize(ownSize(), scale, client);
+    const QSize board =
+        toQt(view::proportionalSize(toView(ownSize()), scale, toView(client), ratio));
     if (!told && scale < cap && board != client && given != m_answered &&
         m_form.BorderStyle != BorderStyle::FixedDialog) {
         m_answered = given;

@@ -3,6 +3,8 @@
 #include <QMargins>
 #include <QMetaObject>
 #include <QObject>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -19,7 +21,8 @@ namespace host::qt {
 // A form's window on its screen: where it opens and at what scale, and the
 // refit when its frame turns out, its screen changes or it is given another
 // size. Owned by the FormWidget, which passes its events on; the scale that
-// fits goes to `rescale`, with the size and place already set.
+// fits goes to `rescale`, with the size and place already set, and with the
+// offset of the client in a window larger than it (on Wayland, centred).
 class WindowFit : public QObject {
     Q_OBJECT
 
@@ -27,7 +30,7 @@ public:
     // `client`: what the window draws round its form's client, and the client
     // whose fit sets the scale.
     WindowFit(QWidget& window, const Form& form, const ClientFrame& client,
-              std::function<void(double)> rescale);
+              std::function<void(double, QPoint)> rescale);
 
     // When the window is built: placed for its screen, without a frame, as
     // without a window manager, until one turns out.
@@ -40,6 +43,10 @@ public:
     // On every move and resize of the window.
     void moved();
     void resized();
+
+    // The form's client as drawn, in the window's pixels: the dialogs open
+    // over it.
+    QRect boardArea() const { return m_board; }
 
 private:
     enum class Placing { Opening, Framed, ScreenChanged };
@@ -64,12 +71,14 @@ private:
     QWidget& m_window;
     const Form& m_form;
     const ClientFrame& m_client;
-    const std::function<void(double)> m_rescale;
+    const std::function<void(double, QPoint)> m_rescale;
+    const bool m_wayland;    // on Qt's Wayland plugin: the compositor places every window
     double m_fitScale = 1;   // the scale chosen for its screen
     QMargins m_frame;        // the window manager's frame the placement allowed for
     QSize m_placedSize;      // the size the placement last gave the window
     QSize m_answered;        // a smaller size given, answered with the board's proportions
     bool m_guessed = false;  // the area fitted to was a guess (Wayland's untold bars)
+    QRect m_board;           // the client as drawn
     std::vector<QMetaObject::Connection> m_screenWatch;
     bool m_watching = false;
     bool m_shownOnce = false;
