@@ -27,8 +27,8 @@ UP_S = 60
 BUSY_S = 120
 
 
-def _answers(address):
-    probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+def _answers(family, address):
+    probe = socket.socket(family, socket.SOCK_STREAM)
     try:
         probe.connect(address)
         return True
@@ -39,17 +39,22 @@ def _answers(address):
 
 
 def taken(n):
-    """Whether an X server, of ours or anyone's, holds display n: its lock,
-    its socket, or the abstract socket that clients try first, which a
-    server whose /tmp we do not see (a container, a private /tmp) holds too."""
+    """Whether anything, an X server of ours or anyone's or another program,
+    holds display n: its lock, its socket, the abstract socket that clients
+    try first (held too by a server whose /tmp we do not see: a container, a
+    private /tmp), or its TCP port on this machine, where libxcb goes for
+    ":n" when no socket answers."""
     try:
         with open(f"/tmp/.X{n}-lock") as f:
             if alive(int(f.read().strip())):
                 return True
     except (OSError, ValueError):
         pass
-    return _answers(f"\0/tmp/.X11-unix/X{n}") or (
-        os.path.exists(f"/tmp/.X11-unix/X{n}") and _answers(f"/tmp/.X11-unix/X{n}"))
+    path = f"/tmp/.X11-unix/X{n}"
+    return (_answers(socket.AF_UNIX, "\0" + path)
+            or (os.path.exists(path) and _answers(socket.AF_UNIX, path))
+            or _answers(socket.AF_INET, ("127.0.0.1", 6000 + n))
+            or (socket.has_ipv6 and _answers(socket.AF_INET6, ("::1", 6000 + n))))
 
 
 def reserve(n):
