@@ -215,7 +215,10 @@ class Desktop:
         os.chmod(config, 0o644)
         self.spawn(what, ["dbus-daemon", "--nofork", "--config-file", config,
                           "--address", f"unix:path={path}"],
-                   {**base_env(), "XDG_RUNTIME_DIR": self.runtime_dir}, self.user())
+                   # What its services write (dconf's settings among them) stays
+                   # with the run: a shared HOME may be another user's.
+                   {**base_env(), "XDG_RUNTIME_DIR": self.runtime_dir, "HOME": self.runtime_dir},
+                   self.user())
         deadline = time.monotonic() + 5
         while not os.path.exists(path):
             if self.procs[-1].poll() is not None or time.monotonic() > deadline:
