@@ -21,10 +21,27 @@ QPointF FormSurface::toPixels(const TwipsScale& twips, float x, float y) const {
     return twips.toPixels(x, y) + m_client.origin();
 }
 
+QRect FormSurface::areaAt(const RectF& bounds, double scale, qreal ratio) const {
+    return toQRect(
+        view::repaintPixels(bounds, scale, ratio, m_client.origin().x(), m_client.origin().y()));
+}
+
 QRect FormSurface::area(const Control& c, const TwipsScale& twips) const {
-    return toQRect(view::repaintPixels(view::clientBounds(c), twips.scale(),
-                                       m_window.devicePixelRatioF(), m_client.origin().x(),
-                                       m_client.origin().y()));
+    return areaAt(view::clientBounds(c), twips.scale(), m_window.devicePixelRatioF());
+}
+
+const QRect& FormSurface::paintedArea(std::size_t index, const Control& c, const TwipsScale& twips,
+                                      qreal ratio) {
+    if (m_areas.size() <= index) m_areas.resize(index + 1);
+    CachedArea& cached = m_areas[index];
+    const RectF bounds = view::clientBounds(c);
+    const QPoint origin = m_client.origin();
+    if (cached.control != &c || cached.bounds.left != bounds.left ||
+        cached.bounds.top != bounds.top || cached.bounds.width != bounds.width ||
+        cached.bounds.height != bounds.height || cached.scale != twips.scale() ||
+        cached.ratio != ratio || cached.origin != origin)
+        cached = {&c, bounds, twips.scale(), ratio, origin, areaAt(bounds, twips.scale(), ratio)};
+    return cached.area;
 }
 
 const QPixmap& FormSurface::scaledPicture(const TwipsScale& twips) {
@@ -51,8 +68,13 @@ void FormSurface::paint(QPainter& p, QRect dirty, const TwipsScale& twips) {
     for (const QRect& r : rest) p.fillRect(r, back);
     if (!picture.isNull()) p.drawPixmap(m_client.origin(), picture);
 
-    for (const Control* c : m_form.controls()) {
-        if (!c->paintedByForm() || !c->shown() || !dirty.intersects(area(*c, twips))) continue;
+    const qreal ratio = m_window.devicePixelRatioF();
+    const std::vector<Control*>& controls = m_form.controls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const Control* c = controls[i];
+        if (!c->paintedByForm() || !c->shown() ||
+            !dirty.intersects(paintedArea(i, *c, twips, ratio)))
+            continue;
         if (c->kind() == Kind::Shape) {
             const QRectF r = twips.toPixels(c->bounds()).translated(m_client.origin());
             paintShape(p, r, static_cast<const Shape&>(*c), palette);

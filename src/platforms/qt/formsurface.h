@@ -5,6 +5,9 @@
 #include <QPoint>
 #include <QRect>
 
+#include <cstddef>
+#include <vector>
+
 #include "clientframe.h"
 #include "host/controls.h"
 #include "host/form.h"
@@ -35,14 +38,29 @@ public:
     void rescaled() { m_scaled = QPixmap(); }
 
 private:
+    // A control's area as at the last paint, worked out again only when its
+    // bounds, the scale, the pixel ratio or the client's origin differ.
+    struct CachedArea {
+        const Control* control = nullptr;
+        RectF bounds;
+        double scale = 0;
+        qreal ratio = 0;
+        QPoint origin;
+        QRect area;
+    };
+
     QPointF toPixels(const TwipsScale& twips, float x, float y) const;
+    QRect areaAt(const RectF& bounds, double scale, qreal ratio) const;
+    const QRect& paintedArea(std::size_t index, const Control& control, const TwipsScale& twips,
+                             qreal ratio);
     const QPixmap& scaledPicture(const TwipsScale& twips);
 
     const QWidget& m_window;
     const Form& m_form;
     const ClientFrame& m_client;
     QPixmap m_picture;
-    QPixmap m_scaled;  // m_picture at the form's scale and the screen's pixel ratio
+    QPixmap m_scaled;                 // m_picture at the form's scale and the screen's pixel ratio
+    std::vector<CachedArea> m_areas;  // one a control, in the form's order
 };
 
 }  // namespace host::qt

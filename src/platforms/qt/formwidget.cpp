@@ -98,8 +98,13 @@ void FormWidget::placeChild(const Control& control, ControlWidget& w) {
 
 // The widgets of the other kinds repaint themselves as they move and change.
 void FormWidget::repaintArea(const Control& control, Prop prop) {
-    if (control.paintedByForm() && view::repaints(control, prop))
-        update(m_surface.area(control, m_twips));
+    if (!control.paintedByForm() || !view::repaints(control, prop)) return;
+    // A step of the ball asks for its area after its Left and before its Top
+    // change: the same pixels, already waiting for the next paint.
+    const QRect area = m_surface.area(control, m_twips);
+    if (area == m_lastUpdate) return;
+    m_lastUpdate = area;
+    update(area);
 }
 
 void FormWidget::controlChanging(Control& control, Prop prop) {
@@ -159,6 +164,7 @@ void FormWidget::hideForm() {
 
 void FormWidget::paintEvent(QPaintEvent* event) {
     m_fit.painted();
+    m_lastUpdate = QRect();
     QPainter p(this);
     m_surface.paint(p, event->rect(), m_twips);
 }

@@ -122,6 +122,7 @@ private:
     bool m_shownOnce = false;  // the first show gives the keyboard focus
     std::optional<AccessibleNames> m_names;
     std::optional<QPoint> m_keyboardMenuAt;
+    QRect m_lastUpdate;  // the area last asked to be repainted, until the paint
 };
 
 }  // namespace host::qt
