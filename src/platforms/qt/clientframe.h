@@ -4,20 +4,12 @@
 #include <QPoint>
 #include <QSizeF>
 
-namespace host {
-class Form;
-}
+#include "view/titlecard.h"
 
 namespace host::qt {
 
-// What the program's layout asks of the platform beyond each form's own
-// properties; given once, by main.
-struct Layout {
-    // A title card is drawn at the scale at which this client (twips) fits
-    // the screen, so that it and the window it leads to look alike; 0 for
-    // the card's own.
-    float titleCardFitWidth = 0, titleCardFitHeight = 0;
-};
+// The one layout of every platform (view/titlecard.h).
+using Layout = view::Layout;
 
 // How a form's window lies round its client: the raised edge a title card
 // draws round its client (it has no window manager's frame), fixed when the
