@@ -77,7 +77,7 @@ void FormSurface::paint(QPainter& p, QRect dirty, const TwipsScale& twips) {
             continue;
         if (c->kind() == Kind::Shape) {
             const QRectF r = twips.toPixels(c->bounds()).translated(m_client.origin());
-            paintShape(p, r, static_cast<const Shape&>(*c), palette);
+            paintShape(p, r, static_cast<const Shape&>(*c), palette, m_circles);
         } else if (c->kind() == Kind::Line) {
             const auto& line = static_cast<const Line&>(*c);
             paintLine(p, toPixels(twips, line.X1, line.Y1), toPixels(twips, line.X2, line.Y2), line,

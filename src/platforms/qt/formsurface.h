@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "circlecache.h"
 #include "clientframe.h"
 #include "host/controls.h"
 #include "host/form.h"
@@ -61,6 +62,7 @@ private:
     QPixmap m_picture;
     QPixmap m_scaled;                 // m_picture at the form's scale and the screen's pixel ratio
     std::vector<CachedArea> m_areas;  // one a control, in the form's order
+    CircleCache m_circles;
 };
 
 }  // namespace host::qt

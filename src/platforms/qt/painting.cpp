@@ -37,7 +37,8 @@ qreal onePixel(qreal ratio) {
 
 }  // namespace
 
-void paintShape(QPainter& p, const QRectF& r, const Shape& shape, const QPalette& palette) {
+void paintShape(QPainter& p, const QRectF& r, const Shape& shape, const QPalette& palette,
+                CircleCache& circles) {
     const QColor fill = toQColor(shape.FillColor, palette);
     const QColor border = toQColor(shape.BorderColor, palette);
     if (shape.Style == ShapeKind::Rectangle) {
@@ -52,10 +53,7 @@ void paintShape(QPainter& p, const QRectF& r, const Shape& shape, const QPalette
     // A circle in its box's shorter side, centred, drawn at device resolution.
     const qreal d = std::min(r.width(), r.height());
     const QRectF c(r.center().x() - d / 2, r.center().y() - d / 2, d, d);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(border, 1));
-    p.setBrush(shape.Filled ? QBrush(fill) : Qt::NoBrush);
-    p.drawEllipse(c.adjusted(0.5, 0.5, -0.5, -0.5));
+    circles.paint(p, c.adjusted(0.5, 0.5, -0.5, -0.5), border, fill, shape.Filled);
 }
 
 void paintLine(QPainter& p, QPointF a, QPointF b, const Line& line, const QPalette& palette) {

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 
+#include "circlecache.h"
 #include "host/appearance.h"
 #include "host/controls.h"
 
@@ -17,8 +18,10 @@ namespace host::qt {
 // A colour of the game's, the desktop's own ones taken from `palette`.
 QColor toQColor(const Color& color, const QPalette& palette);
 
-// A rectangle or a circle in `box` (logical pixels), sharp at device resolution.
-void paintShape(QPainter& p, const QRectF& box, const Shape& shape, const QPalette& palette);
+// A rectangle or a circle in `box` (logical pixels), sharp at device
+// resolution; a circle through `circles`.
+void paintShape(QPainter& p, const QRectF& box, const Shape& shape, const QPalette& palette,
+                CircleCache& circles);
 // A line from a to b (logical pixels), one logical pixel wide.
 void paintLine(QPainter& p, QPointF a, QPointF b, const Line& line, const QPalette& palette);
 // A raised edge `width` pixels wide just inside `rect`.
