@@ -18,8 +18,9 @@
 
 namespace host::qt {
 
-FormWidget::FormWidget(Form& form, Host& host, const Layout& layout)
+FormWidget::FormWidget(Form& form, Host& host, const Layout& layout, PaintBatch* paints)
     : m_form(form),
+      m_paints(paints),
       m_host(host),
       m_client(form, layout),
       m_surface(*this, form, m_client),
@@ -104,7 +105,10 @@ void FormWidget::repaintArea(const Control& control, Prop prop) {
     const QRect area = m_surface.area(control, m_twips);
     if (area == m_lastUpdate) return;
     m_lastUpdate = area;
-    update(area);
+    if (m_paints)
+        m_paints->repaint(*this, area);
+    else
+        update(area);
 }
 
 void FormWidget::controlChanging(Control& control, Prop prop) {

@@ -12,6 +12,7 @@
 #include "exactpointer.h"
 #include "formsurface.h"
 #include "host/form.h"
+#include "paintbatch.h"
 #include "twips.h"
 #include "view/boxes.h"
 #include "view/router.h"
@@ -36,7 +37,8 @@ class FormWidget : public QWidget, public FormView {
     Q_OBJECT
 
 public:
-    FormWidget(Form& form, Host& host, const Layout& layout = {});
+    // The form's repaints go through `paints` where there is one.
+    FormWidget(Form& form, Host& host, const Layout& layout = {}, PaintBatch* paints = nullptr);
     ~FormWidget() override;
 
     void controlChanging(Control& control, Prop prop) override;
@@ -109,6 +111,7 @@ private:
     };
 
     Form& m_form;
+    PaintBatch* m_paints;
     Host& m_host;
     ClientFrame m_client;  // the edge round the client, its offset, and what sets the scale
     TwipsScale m_twips;    // the scale the form is drawn at

@@ -13,8 +13,9 @@
 
 namespace host::qt {
 
-QtPlatform::QtPlatform(const Identity& identity, const Layout& layout)
+QtPlatform::QtPlatform(const Identity& identity, const Layout& layout, PaintBatch& paints)
     : m_errorTitle(identity.name),
+      m_paints(paints),
       m_layout(layout),
       m_beeper(identity.name, identity.id),
       m_modality([this](const QObject* window) {
@@ -43,7 +44,7 @@ void QtPlatform::onFirstView(std::function<void(QWidget&)> work) {
 }
 
 void QtPlatform::attach(Form& form) {
-    m_widgets.push_back(std::make_unique<FormWidget>(form, *m_host, m_layout));
+    m_widgets.push_back(std::make_unique<FormWidget>(form, *m_host, m_layout, &m_paints));
     if (m_firstView) std::exchange(m_firstView, nullptr)(*m_widgets.back());
 }
 
@@ -56,11 +57,13 @@ QWidget* QtPlatform::dialogParent() const {
 }
 
 void QtPlatform::msgBox(std::string_view text, MsgIcon icon, std::string_view title) {
+    m_paints.flush();
     showMessageBox(m_modality, dialogParent(), text, icon, title);
 }
 
 InputResult QtPlatform::inputBox(std::string_view prompt, std::string_view title,
                                  std::string_view defaultText) {
+    m_paints.flush();
     return askText(m_modality, dialogParent(), prompt, title, defaultText);
 }
 
@@ -69,6 +72,7 @@ void QtPlatform::beep() {
 }
 
 MenuEntry* QtPlatform::popup(Menu& menu) {
+    m_paints.flush();
     QWidget* parent = dialogParent();
     const auto* form = qobject_cast<FormWidget*>(parent);
     return popupMenu(m_modality, parent, menu, form ? form->keyboardMenuAt() : std::nullopt);
@@ -79,6 +83,7 @@ void QtPlatform::closeModal() {
 }
 
 void QtPlatform::runtimeError(std::string_view message) {
+    m_paints.flush();
     showMessageBox(m_modality, dialogParent(), message, MsgIcon::Error, m_errorTitle);
 }
 

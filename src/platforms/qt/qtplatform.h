@@ -9,6 +9,7 @@
 #include "clientframe.h"
 #include "host/platform.h"
 #include "modality.h"
+#include "paintbatch.h"
 
 class QWidget;
 
@@ -33,7 +34,9 @@ struct Identity {
 // the end of the event loop. QtProgram owns it.
 class QtPlatform : public Platform {
 public:
-    QtPlatform(const Identity& identity, const Layout& layout);
+    // The forms' windows repaint through `paints`, which is painted out
+    // before a dialog or the menu opens.
+    QtPlatform(const Identity& identity, const Layout& layout, PaintBatch& paints);
     ~QtPlatform() override;
 
     // The host whose forms this platform shows, and whose dispatch boundary
@@ -63,6 +66,7 @@ private:
     QWidget* dialogParent() const;
 
     std::string m_errorTitle;
+    PaintBatch& m_paints;
     Layout m_layout;
     Host* m_host = nullptr;
     std::function<void(QWidget&)> m_firstView;

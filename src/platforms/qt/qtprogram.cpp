@@ -30,7 +30,9 @@ void finishStartUp(const QString& iconName) {
 }  // namespace
 
 QtProgram::QtProgram(int& argc, char** argv, const Identity& identity, const Layout& layout)
-    : m_app(argc, argv), m_platform(identity, layout), m_host(m_platform, m_clock) {
+    : m_app(argc, argv),
+      m_platform(identity, layout, m_clock.paints()),
+      m_host(m_platform, m_clock) {
     preferOpenTypeCopies();
     m_platform.serve(m_host);
     // The splash stays hidden for the program's whole life; only End quits.

@@ -37,6 +37,7 @@ void RealClock::fire() {
         arm();
         return;
     }
+    const PaintBatch::Period held(m_paints);
     runPeriod(period);
 }
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "host/clock.h"
+#include "paintbatch.h"
 
 namespace host::qt {
 
@@ -16,6 +17,8 @@ public:
 
     long long nowMs() const override { return m_elapsed.elapsed(); }
     void wakeAt(long long periodStartMs) override;
+    // What a period asks to be repainted, painted as it ends.
+    PaintBatch& paints() { return m_paints; }
 
 private:
     void fire();
@@ -24,6 +27,7 @@ private:
     QElapsedTimer m_elapsed;
     QTimer m_timer;
     long long m_targetMs = -1;
+    PaintBatch m_paints;
 };
 
 }  // namespace host::qt
