@@ -778,28 +778,32 @@ TEST_P(PaddleMoves, LeaveWhatAFullRepaintPaints) {
     for (int k = 0; k < 120; ++k) {
         // The pointer's steps of every size, both ways, past both sides of the
         // client, at whole and fractional positions; and steps of a few twips,
-        // a fraction of a pixel each.
+        // a fraction of a pixel each. Each from a fresh full repaint.
         const double x = (k * 53) % (width + 60) - 30 + (k % 4) * 0.25;
         if (k % 3 == 0)
             moveMouse(window, QPointF(x, 40));
         else
-            b.host.dispatch(
-                [&] { b.board.Command1.Left = 3000.0f + 7.0f * static_cast<float>(k); });
-        onScreen(window);
-    }
-    const QImage moved = onScreen(window);
-    window.repaint();
-    const QImage full = onScreen(window);
-    ASSERT_EQ(moved.size(), full.size());
-    int stale = 0;
-    QPoint first;
-    for (int y = 0; y < full.height(); ++y) {
-        for (int x = 0; x < full.width(); ++x) {
-            if (full.pixel(x, y) == moved.pixel(x, y)) continue;
-            if (stale++ == 0) first = QPoint(x, y);
+            b.host.dispatch([&] {
+                b.board.Command1.Left = 3000.0f + 7.0f * static_cast<float>(k % 3 + k / 3 * 2);
+            });
+        const QImage moved = onScreen(window);
+        window.repaint();
+        const QImage full = onScreen(window);
+        ASSERT_EQ(moved.size(), full.size());
+        if (moved == full) continue;
+        QPoint first;
+        for (int y = 0; y < full.height() && first.isNull(); ++y) {
+            for (int i = 0; i < full.width(); ++i) {
+                if (full.pixel(i, y) != moved.pixel(i, y)) {
+                    first = QPoint(i, y);
+                    break;
+                }
+            }
         }
+        ADD_FAILURE() << "a stale pixel at " << first.x() << ", " << first.y() << " after step "
+                      << k << " to Left " << b.board.Command1.Left;
+        break;
     }
-    EXPECT_EQ(stale, 0) << "first at " << first.x() << ", " << first.y();
     b.host.dispatch([&] { b.board.ResetForServe(); });
 }
 
