@@ -784,7 +784,8 @@ TEST_P(PaddleMoves, LeaveWhatAFullRepaintPaints) {
             moveMouse(window, QPointF(x, 40));
         else
             b.host.dispatch([&] {
-                b.board.Command1.Left = 3000.0f + 7.0f * static_cast<float>(k % 3 + k / 3 * 2);
+                const int fine = k % 3 + (k / 3) * 2;  // two steps of 7 twips in three
+                b.board.Command1.Left = 3000.0f + 7.0f * static_cast<float>(fine);
             });
         const QImage moved = onScreen(window);
         window.repaint();
