@@ -68,15 +68,6 @@ void sendMouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button)
     QApplication::sendEvent(&w, &e);
 }
 
-// The pixels of the paddle's face at pixel ratio 1: its twips rounded edge
-// by edge, in the client.
-QRect faceOnPixels(const host::qt::TwipsScale& twips, const host::RectF& bounds) {
-    const QRectF f = twips.toPixels(bounds);
-    const auto round = [](double v) { return static_cast<int>(std::lround(v)); };
-    return {QPoint(round(f.left()), round(f.top())),
-            QPoint(round(f.right()) - 1, round(f.bottom()) - 1)};
-}
-
 TEST(BoardView, ControlsArePaintedWhereTheyStand) {
     Board b;
     EXPECT_EQ(b.widget().size(), QSize(928, 720));
@@ -113,9 +104,7 @@ TEST(BoardView, AMoveRepaintsOnlyTheBallsOldAndNewAreas) {
     QApplication::processEvents();
     const QRegion painted = spy.painted;
     const QRect oldBall(456, 624, 25, 25), newBall(200, 300, 25, 25);
-    // But for the row under the paddle, whose widget paints every pixel of its own.
-    const QRegion expected = QRegion(oldBall) + QRegion(newBall) -
-                             QRegion(b.child(b.board, b.board.Command1).geometry());
+    const QRegion expected = QRegion(oldBall) + QRegion(newBall);
     EXPECT_TRUE((expected - painted).isEmpty()) << "old and new areas repainted";
     // A few pixels of margin around each, and the place between the two writes
     // (the new Left at the old Top); nothing else.
@@ -199,9 +188,9 @@ TEST(BoardView, TheBoardFitsTheSpaceItsWindowIsGiven) {
         for (const host::Control* ctl : {static_cast<const host::Control*>(&b.board.Command1),
                                          static_cast<const host::Control*>(&b.board.Label2),
                                          static_cast<const host::Control*>(&b.board.Label3)}) {
-            // The paddle's widget is the pixels its face is painted on.
+            // The paddle's widget takes the whole pixels round its face.
             EXPECT_EQ(b.child(b.board, *ctl).geometry(), ctl == &b.board.Command1
-                                                             ? faceOnPixels(twips, ctl->bounds())
+                                                             ? twips.toEnclosingRect(ctl->bounds())
                                                              : twips.toPixelRect(ctl->bounds()))
                 << ctl->name();
         }
@@ -300,13 +289,6 @@ TEST(BoardView, MovesOverLabelsAndThePaddleDoNotSteer) {
     sendMouse(b.widget(), QEvent::MouseMove, QPoint(200, 300), Qt::NoButton);
     EXPECT_EQ(b.board.Command1.Left, 200 * 15 - 700);
     EXPECT_EQ(b.child(b.board, b.board.Command1).x(), 153);
-    // The face ends a third of a pixel into column 274, past its widget: the
-    // pointer there is still over the paddle, and one column on is not.
-    EXPECT_EQ(b.child(b.board, b.board.Command1).geometry().right(), 273);
-    sendMouse(b.widget(), QEvent::MouseMove, QPoint(274, 652), Qt::NoButton);
-    EXPECT_EQ(b.board.Command1.Left, 2300);
-    sendMouse(b.widget(), QEvent::MouseMove, QPoint(275, 652), Qt::NoButton);
-    EXPECT_EQ(b.board.Command1.Left, 275 * 15 - 700);
     b.host.dispatch([&] { b.board.ResetForServe(); });
 }
 
@@ -675,7 +657,7 @@ TEST(BoardView, OnceFramedItStillFitsTheScreen) {
     EXPECT_EQ(b.widget().geometry(), QRect(161, 2, 923, 716));
     EXPECT_EQ(b.widget().frameGeometry(), QRect(159, 0, 927, 720));
     EXPECT_EQ(b.child(b.board, b.board.Command1).geometry(),
-              faceOnPixels(host::qt::TwipsScale(716.0 / 720), b.board.Command1.bounds()));
+              host::qt::TwipsScale(716.0 / 720).toEnclosingRect(b.board.Command1.bounds()));
 }
 
 // Every caption, in the face that resolved, whole inside its box with a clear
@@ -755,10 +737,9 @@ QImage onScreen(QWidget& window) {
     return store->devType() == QInternal::Image ? static_cast<QImage*>(store)->copy() : QImage();
 }
 
-// Where the widget is the face's own pixels, Qt moves it by copying them.
 // Whatever the scale and pixel ratio, what many moves leave is what one full
-// repaint paints: no column of an old face, no caption or focus rect left a
-// fraction of a pixel off.
+// repaint paints: no column of an old face, no caption or edge left a
+// fraction of a pixel off when the face moves inside the same whole pixels.
 struct Steering {
     const char* name;
     Screen screen;
@@ -818,29 +799,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Steering{"Ratio2", {1600, 1200, 2}, {}},
                     Steering{"Ratio2Fit", {800, 600, 2}, {}}),
     [](const testing::TestParamInfo<Steering>& info) { return std::string(info.param.name); });
-
-// At the desktop's scale a move copies the paddle's pixels: the paddle is not
-// painted again, and the board only in the strip the paddle uncovered.
-TEST(BoardView, APaddleMoveRepaintsOnlyTheStripItUncovers) {
-    Board b(Screen{}, true);
-    b.host.dispatch([&] { b.board.Timer5.Enabled = true; });
-    QWidget& paddle = b.child(b.board, b.board.Command1);
-    moveMouse(b.widget(), QPointF(200, 40));
-    onScreen(b.widget());
-    for (const int step : {3, -10, 1}) {
-        SCOPED_TRACE(step);
-        const QRect before = paddle.geometry();
-        PaintSpy onPaddle(paddle), onBoard(b.widget());
-        moveMouse(b.widget(), QPointF(before.x() + 47 + step, 40));
-        onScreen(b.widget());
-        ASSERT_EQ(paddle.geometry(), before.translated(step, 0));
-        EXPECT_TRUE(onPaddle.painted.isEmpty())
-            << testing::PrintToString(onPaddle.painted.boundingRect());
-        EXPECT_EQ(onBoard.painted, QRegion(before) - QRegion(paddle.geometry()))
-            << testing::PrintToString(onBoard.painted.boundingRect());
-    }
-    b.host.dispatch([&] { b.board.ResetForServe(); });
-}
 
 // At a reduced scale the pointer maps back to the same twips: the paddle lands
 // where it does at the desktop's scale.

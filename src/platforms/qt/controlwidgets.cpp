@@ -1,6 +1,5 @@
 #include "controlwidgets.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -8,7 +7,6 @@
 #include <QStyleOptionFocusRect>
 
 #include <cmath>
-#include <optional>
 
 #include "fonts.h"
 #include "host/controls.h"
@@ -110,58 +108,30 @@ public:
             m_scale = scale.scale();
             setFont(resolveFont(m_button.Font, m_scale));
         }
-        m_given = box;
-        m_ratio = devicePixelRatioF();
-        // The face stands where its twips put it, between pixels at most
-        // scales. The pointer finds the paddle in the whole pixels round it.
+        // The widget takes the whole pixels round the face's own place, which
+        // its twips put between pixels at most scales; the face is painted
+        // there, not at the rounded box.
         const RectF bounds = m_button.bounds();
         const QPoint origin = box.topLeft() - scale.toPixelRect(bounds).topLeft();
-        const QRectF face = scale.toPixels(bounds).translated(origin);
-        m_box = scale.toEnclosingRect(bounds).translated(origin);
-        // Where the device pixels the face is painted on make a widget's
-        // rect, the widget is that rect and paints all of it: Qt then moves
-        // it by copying its pixels. Otherwise it takes the whole pixels round
-        // the face and the board shows in its edge.
-        const std::optional<QRect> exact = devicePixelsOf(face);
-        const bool opaque = exact && m_face.alpha() == 255;
-        const QRect geometry = opaque ? *exact : m_box;
-        // The caption and the focus rect follow the face's offset inside the
-        // widget: a copy of the old pixels is stale once it changes. Kept on
-        // a fine grid so that float noise in the twips does not change it.
-        const QRectF faceArea = onGrid(face.translated(-geometry.topLeft()));
-        const bool stale = faceArea != m_faceArea || opaque != m_opaque;
+        const QRect outer = scale.toEnclosingRect(bounds).translated(origin);
+        // A face that moves a fraction of a pixel inside the same whole pixels
+        // leaves the widget where it was: painted again all the same. On a
+        // fine grid, so that float noise in the twips does not count.
+        const QRectF faceArea = onGrid(scale.toPixels(bounds).translated(origin - outer.topLeft()));
+        const bool moved = faceArea != m_faceArea;
         m_faceArea = faceArea;
-        if (opaque != testAttribute(Qt::WA_OpaquePaintEvent))
-            setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-        m_opaque = opaque;
-        setGeometry(geometry);
-        if (stale) update();
+        setGeometry(outer);
+        if (moved) update();
     }
 
-    QRect box() override { return m_box; }
     void captionChanged() override { setText(fromUtf8(m_button.Caption.get())); }
     void setPressed(bool pressed) override { setDown(pressed); }
 
 protected:
-    bool event(QEvent* e) override {
-        // Another screen may have another pixel ratio, and the face other
-        // device pixels.
-        if (e->type() == QEvent::ScreenChangeInternal) placeAgain();
-        const bool done = QPushButton::event(e);
-        // The style's polish on the first show takes the attribute off.
-        if (e->type() == QEvent::Polish) setAttribute(Qt::WA_OpaquePaintEvent, m_opaque);
-        return done;
-    }
-
     void paintEvent(QPaintEvent*) override {
-        if (devicePixelRatioF() != m_ratio) {
-            // Placed for another ratio: placed again, then painted again.
-            QMetaObject::invokeMethod(this, &ButtonWidget::placeAgain, Qt::QueuedConnection);
-        }
         QPainter p(this);
         const bool down = isDown();
-        // An opaque widget is the face's device pixels, every one painted.
-        paintButtonFace(p, m_opaque ? QRectF(rect()) : m_faceArea, m_face, down);
+        paintButtonFace(p, m_faceArea, m_face, down);
         p.setPen(palette().color(QPalette::ButtonText));
         p.setFont(font());
         p.drawText(m_faceArea.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, text());
@@ -174,32 +144,6 @@ protected:
     }
 
 private:
-    void placeAgain() {
-        if (m_scale > 0 && devicePixelRatioF() != m_ratio) place(m_given, TwipsScale(m_scale));
-    }
-
-    // The device pixels `face` (logical pixels in the parent) is painted on,
-    // as a rect of the parent's, if they make one: at a whole pixel ratio,
-    // and with every edge on a whole logical pixel.
-    std::optional<QRect> devicePixelsOf(const QRectF& face) const {
-        const qreal ratio = devicePixelRatioF();
-        const int n = static_cast<int>(std::lround(ratio));
-        if (n < 1 || ratio != n) return std::nullopt;
-        // Rounded in the window's pixels, as the painter rounds them.
-        const QPoint offset = parentWidget()->mapTo(window(), QPoint());
-        const QRectF inWindow = face.translated(offset);
-        const long edges[] = {std::lround(inWindow.left() * n), std::lround(inWindow.top() * n),
-                              std::lround(inWindow.right() * n),
-                              std::lround(inWindow.bottom() * n)};
-        for (const long e : edges)
-            if (e % n != 0) return std::nullopt;
-        const QRect r(
-            QPoint(static_cast<int>(edges[0] / n), static_cast<int>(edges[1] / n)),
-            QPoint(static_cast<int>(edges[2] / n) - 1, static_cast<int>(edges[3] / n) - 1));
-        if (r.isEmpty()) return std::nullopt;
-        return r.translated(-offset);
-    }
-
     static QRectF onGrid(const QRectF& r) {
         constexpr qreal kGrid = 4096;  // steps a logical pixel
         const auto snap = [](qreal v) { return std::round(v * kGrid) / kGrid; };
@@ -208,11 +152,7 @@ private:
 
     const CommandButton& m_button;
     QColor m_face;
-    QRect m_given;      // the box the form placed it in
-    QRect m_box;        // the whole pixels round the face, in the parent
-    QRectF m_faceArea;  // in the widget, where the twips put the face
-    bool m_opaque = false;
-    qreal m_ratio = 0;   // the pixel ratio it was placed for
+    QRectF m_faceArea;   // in the widget, where the twips put the face
     double m_scale = 0;  // none yet: the first place sets the font
 };
 

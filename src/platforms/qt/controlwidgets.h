@@ -23,9 +23,6 @@ public:
     // Lays the control out in `box` (pixels in its parent) for a form drawn at
     // `scale`: when the window is built, rescaled, or the control moves.
     virtual void place(QRect box, const TwipsScale& scale) = 0;
-    // Where the pointer finds the control, in its parent's pixels: its
-    // widget's geometry, unless the widget takes only part of it.
-    virtual QRect box() { return widget().geometry(); }
     // The control's caption was written.
     virtual void captionChanged() {}
     // A push button shows pressed, or no longer (the form's router says).

@@ -186,12 +186,11 @@ void FormWidget::resizeEvent(QResizeEvent* event) {
 RectF FormWidget::Boxes::boxOf(const Control& control) const {
     ControlWidget* child = m_window.childFor(control);
     if (!child) return view::clientBounds(control);
-    const QRect box = child->box();
-    const QPoint topLeft = child->widget().parentWidget()->mapTo(&m_window, box.topLeft()) -
-                           m_window.m_client.origin();
+    const QWidget& w = child->widget();
+    const QPoint topLeft = w.parentWidget()->mapTo(&m_window, w.pos()) - m_window.m_client.origin();
     const TwipsScale& twips = m_window.m_twips;
-    return {twips.toTwips(topLeft.x()), twips.toTwips(topLeft.y()), twips.toTwips(box.width()),
-            twips.toTwips(box.height())};
+    return {twips.toTwips(topLeft.x()), twips.toTwips(topLeft.y()), twips.toTwips(w.width()),
+            twips.toTwips(w.height())};
 }
 
 void FormWidget::Calls::pressedChanged(const Control* pressed) {
