@@ -33,11 +33,12 @@ namespace {
 class ViewPlatform : public host::ScriptedPlatform {
 public:
     host::Host* host = nullptr;
+    host::qt::PaintBatch paints;  // no period is held: each write asks for its paint
     std::unique_ptr<host::qt::FormWidget> widget;
 
     void attach(host::Form& form) override {
         ScriptedPlatform::attach(form);
-        widget = std::make_unique<host::qt::FormWidget>(form, *host);
+        widget = std::make_unique<host::qt::FormWidget>(form, *host, paints);
     }
 };
 

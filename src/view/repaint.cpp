@@ -6,6 +6,24 @@
 
 namespace view {
 
+namespace {
+
+// `area` grown to edges on whole device pixels at `ratio`.
+PixelRect wholeDevicePixels(const PixelRect& area, double ratio) {
+    // The smallest step of logical pixels that is a whole number of device ones.
+    int step = 1;
+    while (step < 16 && std::abs(step * ratio - std::round(step * ratio)) > 1e-6) ++step;
+    if (step == 16 || step == 1) return area;
+    const auto down = [step](int v) {
+        return v >= 0 ? v / step * step : -((-v + step - 1) / step) * step;
+    };
+    const int left = down(area.left), top = down(area.top);
+    const int right = -down(-area.right()), bottom = -down(-area.bottom());
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
 bool repaints(const host::Control& control, host::Prop prop) {
     return control.shows() != host::Shows::Nowhere && prop != host::Prop::Enabled;
 }
@@ -25,19 +43,6 @@ PixelRect repaintPixels(const host::RectF& area, double scale, double ratio, int
     // below.
     return wholeDevicePixels({whole.left - 1, whole.top - 1, whole.width + 3, whole.height + 3},
                              ratio);
-}
-
-PixelRect wholeDevicePixels(const PixelRect& area, double ratio) {
-    // The smallest step of logical pixels that is a whole number of device ones.
-    int step = 1;
-    while (step < 16 && std::abs(step * ratio - std::round(step * ratio)) > 1e-6) ++step;
-    if (step == 16 || step == 1) return area;
-    const auto down = [step](int v) {
-        return v >= 0 ? v / step * step : -((-v + step - 1) / step) * step;
-    };
-    const int left = down(area.left), top = down(area.top);
-    const int right = -down(-area.right()), bottom = -down(-area.bottom());
-    return {left, top, right - left, bottom - top};
 }
 
 }  // namespace view

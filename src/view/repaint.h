@@ -27,7 +27,5 @@ host::RectF repaintArea(const host::Control& control, const ControlBoxes& boxes)
 // pixels repaints all of it and nothing by halves.
 PixelRect repaintPixels(const host::RectF& area, double scale, double ratio, int originX,
                         int originY);
-// `area` grown to edges on whole device pixels at `ratio`.
-PixelRect wholeDevicePixels(const PixelRect& area, double ratio);
 
 }  // namespace view

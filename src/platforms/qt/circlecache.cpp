@@ -44,7 +44,7 @@ void CircleCache::paint(QPainter& p, const QRectF& box, const QColor& border, co
     Sprite* sprite = nullptr;
     for (Sprite& s : m_sprites)
         if (s.key == key) sprite = &s;
-    if (!sprite) sprite = &draw(key, border, fill);
+    if (!sprite) sprite = &draw(key);
     sprite->used = ++m_clock;
 
     // Copied in device pixels, one to one.
@@ -54,7 +54,7 @@ void CircleCache::paint(QPainter& p, const QRectF& box, const QColor& border, co
     p.restore();
 }
 
-CircleCache::Sprite& CircleCache::draw(const Key& key, const QColor& border, const QColor& fill) {
+CircleCache::Sprite& CircleCache::draw(const Key& key) {
     // Half the pen lies outside the box, and antialiasing a pixel past that.
     const int margin = static_cast<int>(std::ceil(0.5 * std::max(key.scaleX, key.scaleY))) + 1;
     const QSize size(static_cast<int>(std::ceil((key.phaseX + key.width) / kSteps)) + 2 * margin,
@@ -78,7 +78,7 @@ CircleCache::Sprite& CircleCache::draw(const Key& key, const QColor& border, con
     const QRectF box((margin + key.phaseX / kSteps) / key.scaleX,
                      (margin + key.phaseY / kSteps) / key.scaleY, key.width / kSteps / key.scaleX,
                      key.height / kSteps / key.scaleY);
-    drawCircle(p, box, border, fill, key.filled);
+    drawCircle(p, box, QColor::fromRgba(key.border), QColor::fromRgba(key.fill), key.filled);
     return *sprite;
 }
 

@@ -40,7 +40,7 @@ private:
         std::uint64_t used = 0;
     };
 
-    Sprite& draw(const Key& key, const QColor& border, const QColor& fill);
+    Sprite& draw(const Key& key);
 
     std::vector<Sprite> m_sprites;
     std::uint64_t m_clock = 0;

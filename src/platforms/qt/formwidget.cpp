@@ -18,7 +18,7 @@
 
 namespace host::qt {
 
-FormWidget::FormWidget(Form& form, Host& host, const Layout& layout, PaintBatch* paints)
+FormWidget::FormWidget(Form& form, Host& host, PaintBatch& paints, const Layout& layout)
     : m_form(form),
       m_paints(paints),
       m_host(host),
@@ -105,10 +105,7 @@ void FormWidget::repaintArea(const Control& control, Prop prop) {
     const QRect area = m_surface.area(control, m_twips);
     if (area == m_lastUpdate) return;
     m_lastUpdate = area;
-    if (m_paints)
-        m_paints->repaint(*this, area);
-    else
-        update(area);
+    m_paints.repaint(*this, area);
 }
 
 void FormWidget::controlChanging(Control& control, Prop prop) {

@@ -37,8 +37,8 @@ class FormWidget : public QWidget, public FormView {
     Q_OBJECT
 
 public:
-    // The form's repaints go through `paints` where there is one.
-    FormWidget(Form& form, Host& host, const Layout& layout = {}, PaintBatch* paints = nullptr);
+    // The form's repaints go through `paints`.
+    FormWidget(Form& form, Host& host, PaintBatch& paints, const Layout& layout = {});
     ~FormWidget() override;
 
     void controlChanging(Control& control, Prop prop) override;
@@ -111,7 +111,7 @@ private:
     };
 
     Form& m_form;
-    PaintBatch* m_paints;
+    PaintBatch& m_paints;
     Host& m_host;
     ClientFrame m_client;  // the edge round the client, its offset, and what sets the scale
     TwipsScale m_twips;    // the scale the form is drawn at

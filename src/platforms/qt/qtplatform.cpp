@@ -44,11 +44,12 @@ void QtPlatform::onFirstView(std::function<void(QWidget&)> work) {
 }
 
 void QtPlatform::attach(Form& form) {
-    m_widgets.push_back(std::make_unique<FormWidget>(form, *m_host, m_layout, &m_paints));
+    m_widgets.push_back(std::make_unique<FormWidget>(form, *m_host, m_paints, m_layout));
     if (m_firstView) std::exchange(m_firstView, nullptr)(*m_widgets.back());
 }
 
-QWidget* QtPlatform::dialogParent() const {
+QWidget* QtPlatform::openModal() {
+    m_paints.flush();
     QWidget* active = QApplication::activeWindow();
     if (active) return active;
     for (auto it = m_widgets.rbegin(); it != m_widgets.rend(); ++it)
@@ -57,14 +58,12 @@ QWidget* QtPlatform::dialogParent() const {
 }
 
 void QtPlatform::msgBox(std::string_view text, MsgIcon icon, std::string_view title) {
-    m_paints.flush();
-    showMessageBox(m_modality, dialogParent(), text, icon, title);
+    showMessageBox(m_modality, openModal(), text, icon, title);
 }
 
 InputResult QtPlatform::inputBox(std::string_view prompt, std::string_view title,
                                  std::string_view defaultText) {
-    m_paints.flush();
-    return askText(m_modality, dialogParent(), prompt, title, defaultText);
+    return askText(m_modality, openModal(), prompt, title, defaultText);
 }
 
 void QtPlatform::beep() {
@@ -72,8 +71,7 @@ void QtPlatform::beep() {
 }
 
 MenuEntry* QtPlatform::popup(Menu& menu) {
-    m_paints.flush();
-    QWidget* parent = dialogParent();
+    QWidget* parent = openModal();
     const auto* form = qobject_cast<FormWidget*>(parent);
     return popupMenu(m_modality, parent, menu, form ? form->keyboardMenuAt() : std::nullopt);
 }
@@ -83,8 +81,7 @@ void QtPlatform::closeModal() {
 }
 
 void QtPlatform::runtimeError(std::string_view message) {
-    m_paints.flush();
-    showMessageBox(m_modality, dialogParent(), message, MsgIcon::Error, m_errorTitle);
+    showMessageBox(m_modality, openModal(), message, MsgIcon::Error, m_errorTitle);
 }
 
 void QtPlatform::end(int status) {

@@ -63,7 +63,9 @@ public:
     void end(int status) override;
 
 private:
-    QWidget* dialogParent() const;
+    // The parent of a dialog or the menu about to open, once what the
+    // period so far wrote is painted behind it.
+    QWidget* openModal();
 
     std::string m_errorTitle;
     PaintBatch& m_paints;
